@@ -1,0 +1,34 @@
+#pragma once
+
+// Property-list text and bytes: XML (Apple's and GNUstep's doctype), binary
+// ("bplist00") and OpenStep. Reading is capped (size and nesting depth); over a cap,
+// or not a property list at all, reads as nothing.
+
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+class PropertyList {
+public:
+    static constexpr std::size_t maxBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t maxDepth = 256;
+
+    // Any of the three forms, told apart by their first bytes.
+    static std::optional<Value> parse(std::string_view bytes);
+    static std::optional<Value> parseXML(std::string_view bytes);
+    static std::optional<Value> parseBinary(std::string_view bytes);
+    static std::optional<Value> parseOpenStep(std::string_view text);
+
+    // Apple's XML layout. Refuses (Error::Kind::Invalid) a string XML cannot carry.
+    static Result<std::string> serializeXML(const Value& value);
+    // "bplist00", used where the system carries user info as a binary property list.
+    static std::string serializeBinary(const Value& value);
+};
+
+} // namespace foundation

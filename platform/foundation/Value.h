@@ -1,0 +1,176 @@
+#pragma once
+
+// Property-list values. Arrays and dictionaries are shared, mutable containers:
+// copying a Value, an Array or a Dictionary shares the container, as screens that
+// hand each other the same lists and rules expect. deepCopy() and topLevelCopy()
+// make new containers.
+
+#include <compare>
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace foundation {
+
+class Value;
+
+struct Date {
+    double secondsSince1970 = 0;
+    bool operator==(const Date&) const = default;
+};
+
+struct Data {
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Data&) const = default;
+};
+
+class Array {
+public:
+    using Storage = std::vector<Value>;
+
+    Array();
+    Array(std::initializer_list<Value> values);
+    explicit Array(Storage values);
+
+    std::size_t size() const;
+    bool empty() const;
+    const Value& at(std::size_t index) const;
+    Value& at(std::size_t index);
+    const Value& operator[](std::size_t index) const;
+    Value& operator[](std::size_t index);
+
+    void append(Value value);
+    void insert(std::size_t index, Value value);
+    void removeAt(std::size_t index);
+    void set(std::size_t index, Value value);
+    void clear();
+
+    Storage::const_iterator begin() const;
+    Storage::const_iterator end() const;
+    Storage::iterator begin();
+    Storage::iterator end();
+
+    // A new array holding the same elements (nested containers stay shared).
+    Array topLevelCopy() const;
+    Array deepCopy() const;
+    bool isSameObject(const Array& other) const;
+    bool operator==(const Array& other) const;
+
+private:
+    std::shared_ptr<Storage> items_;
+};
+
+class Dictionary {
+public:
+    using Storage = std::map<std::string, Value, std::less<>>;
+
+    Dictionary();
+    Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries);
+
+    std::size_t size() const;
+    bool empty() const;
+    bool contains(std::string_view key) const;
+    const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+
+    void set(std::string key, Value value);
+    bool remove(std::string_view key);
+    void clear();
+
+    // Typed lookups: a value of another type counts as absent.
+    std::optional<std::string> string(std::string_view key) const;
+    std::optional<Array> array(std::string_view key) const;
+    std::optional<Dictionary> dictionary(std::string_view key) const;
+
+    std::vector<std::string> keys() const;
+    Storage::const_iterator begin() const;
+    Storage::const_iterator end() const;
+
+    Dictionary topLevelCopy() const;
+    Dictionary deepCopy() const;
+    bool isSameObject(const Dictionary& other) const;
+    bool operator==(const Dictionary& other) const;
+
+private:
+    std::shared_ptr<Storage> entries_;
+};
+
+class Value {
+public:
+    enum class Type { String, Integer, Real, Boolean, Date, Data, Array, Dictionary };
+
+    Value(std::string text) : storage_(std::move(text)) {}
+    Value(std::string_view text) : storage_(std::string(text)) {}
+    Value(const char* text) : storage_(std::string(text)) {}
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    Value(T number) : storage_(static_cast<std::int64_t>(number)) {}
+    Value(double number) : storage_(number) {}
+    Value(bool flag) : storage_(flag) {}
+    Value(foundation::Date date) : storage_(date) {}
+    Value(foundation::Data data) : storage_(std::move(data)) {}
+    Value(foundation::Array array) : storage_(std::move(array)) {}
+    Value(foundation::Dictionary dictionary) : storage_(std::move(dictionary)) {}
+
+    Type type() const { return static_cast<Type>(storage_.index()); }
+    bool isString() const { return type() == Type::String; }
+    bool isNumber() const { return type() == Type::Integer || type() == Type::Real; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isDictionary() const { return type() == Type::Dictionary; }
+
+    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    std::optional<std::int64_t> asInteger() const;
+    std::optional<double> asReal() const;
+    std::optional<bool> asBoolean() const;
+    const foundation::Date* asDate() const { return std::get_if<foundation::Date>(&storage_); }
+    const foundation::Data* asData() const { return std::get_if<foundation::Data>(&storage_); }
+    std::optional<foundation::Array> asArray() const;
+    std::optional<foundation::Dictionary> asDictionary() const;
+
+    // The system's truth of any value: a number is true when non-zero; a text when,
+    // after leading white space, it begins with Y, y, T, t or a digit 1 to 9.
+    bool boolValue() const;
+    // A number as an integer (reals truncated); a text's leading decimal integer; else 0.
+    std::int64_t integerValue() const;
+    // A number as a real; a text's leading decimal number; else 0.
+    double doubleValue() const;
+
+    Value deepCopy() const;
+    // Deep equality; integers and reals compare by numeric value.
+    bool operator==(const Value& other) const;
+
+private:
+    std::variant<std::string, std::int64_t, double, bool, foundation::Date, foundation::Data, foundation::Array,
+                 foundation::Dictionary>
+        storage_;
+};
+
+inline std::size_t Array::size() const { return items_->size(); }
+inline bool Array::empty() const { return items_->empty(); }
+inline const Value& Array::at(std::size_t index) const { return items_->at(index); }
+inline Value& Array::at(std::size_t index) { return items_->at(index); }
+inline const Value& Array::operator[](std::size_t index) const { return (*items_)[index]; }
+inline Value& Array::operator[](std::size_t index) { return (*items_)[index]; }
+inline void Array::clear() { items_->clear(); }
+inline Array::Storage::const_iterator Array::begin() const { return items_->begin(); }
+inline Array::Storage::const_iterator Array::end() const { return items_->end(); }
+inline Array::Storage::iterator Array::begin() { return items_->begin(); }
+inline Array::Storage::iterator Array::end() { return items_->end(); }
+inline bool Array::isSameObject(const Array& other) const { return items_ == other.items_; }
+inline std::size_t Dictionary::size() const { return entries_->size(); }
+inline bool Dictionary::empty() const { return entries_->empty(); }
+inline bool Dictionary::contains(std::string_view key) const { return entries_->find(key) != entries_->end(); }
+inline void Dictionary::clear() { entries_->clear(); }
+inline Dictionary::Storage::const_iterator Dictionary::begin() const { return entries_->begin(); }
+inline Dictionary::Storage::const_iterator Dictionary::end() const { return entries_->end(); }
+inline bool Dictionary::isSameObject(const Dictionary& other) const { return entries_ == other.entries_; }
+
+} // namespace foundation
