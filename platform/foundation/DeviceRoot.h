@@ -26,6 +26,9 @@ public:
     // a link to "/var/mobile" inside the root.
     static std::optional<std::filesystem::path> resolve(std::string_view devicePath);
 
+    // Makes the standard folders of a fresh root and its "/User" link; keeps what exists.
+    static Result<void> createLayout(const std::filesystem::path& folder);
+
     // A domain taken from data: reverse-DNS, no "/", no "..", not empty.
     static bool isValidDomain(std::string_view domain);
     // A resource name taken from data: one path component, no "/", not "." or "..".

@@ -18,6 +18,10 @@ public:
     // Temporary file in the same folder, fsync, rename over the target, fsync of the
     // folder; a missing parent folder is created. Readers see the old or the new file.
     static Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+    // Replaces `destination` with the bytes `source` holds now, as atomically as a write:
+    // a hard link moved into place where the file system allows, else a copy.
+    static Result<void> copyAtomically(const std::filesystem::path& source,
+                                       const std::filesystem::path& destination);
 };
 
 } // namespace foundation

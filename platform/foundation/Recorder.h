@@ -33,20 +33,26 @@ public:
     static constexpr const char* kindURLOpened = "url-opened";
     static constexpr const char* kindProcessSpawned = "process-spawned";
 
+    // The newest events kept; older ones are forgotten, so a long run stays bounded.
+    static constexpr std::size_t capacity = 10000;
+
     static Recorder& shared();
 
     void record(std::string kind, std::string name, Dictionary details = {});
+    // Oldest first.
     std::vector<RecordedEvent> events() const;
     std::vector<RecordedEvent> eventsOfKind(std::string_view kind) const;
     void clear();
 
+    // Listeners are called on the recording thread, outside the recorder's lock.
     using Listener = std::function<void(const RecordedEvent&)>;
     int addListener(Listener listener);
     void removeListener(int listener);
 
 private:
     mutable std::mutex mutex_;
-    std::vector<RecordedEvent> events_;
+    std::vector<RecordedEvent> events_; // a ring of at most capacity events
+    std::size_t oldest_ = 0;            // index of the oldest event once the ring is full
     std::vector<std::pair<int, Listener>> listeners_;
     std::uint64_t nextSequence_ = 1;
     int nextListener_ = 1;

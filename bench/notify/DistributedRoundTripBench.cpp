@@ -1,0 +1,239 @@
+// A distributed round trip between two processes on a private bus: a small request,
+// answered with N bytes of user info, through our notification centre and, side by
+// side in the same run, as bare sdbus-c++ signals carrying the same payload.
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/notify/DistributedNotificationCenter.h"
+#include "platform/notify/NotificationTransport.h"
+#include "platform/notify/PrivateBus.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <poll.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using foundation::Dictionary;
+using foundation::RunLoop;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t payloadSizes[] = {100, 60 * 1024, 600 * 1024};
+constexpr const char* barePath = "/lan/velmo/bench";
+constexpr const char* bareInterface = "lan.velmo.Bench";
+constexpr const char* requestName = "lan.velmo.bench.request";
+constexpr const char* answerName = "lan.velmo.bench.answer";
+
+std::vector<std::uint8_t> payloadOf(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t index = 0; index < size; ++index)
+        bytes[index] = static_cast<std::uint8_t>(index * 31);
+    return bytes;
+}
+
+// Drives a bare connection until done() or the time-out; false at the time-out.
+bool pumpBare(sdbus::IConnection& connection, const std::function<bool()>& done,
+              std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        while (connection.processPendingRequest()) {
+        }
+        if (done())
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        auto pollData = connection.getEventLoopPollData();
+        int timeoutMs = pollData.getPollTimeout();
+        pollfd ready{pollData.fd, pollData.events, 0};
+        ::poll(&ready, 1,
+               timeoutMs < 0 ? static_cast<int>(left) : std::min<int>(timeoutMs, static_cast<int>(left)));
+    }
+    return true;
+}
+
+[[noreturn]] void runBareResponder(const std::string& address) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+    auto emitter = sdbus::createObject(*connection, barePath);
+    std::map<std::uint32_t, std::vector<std::uint8_t>> payloads;
+    for (auto size : payloadSizes)
+        payloads[static_cast<std::uint32_t>(size)] = payloadOf(size);
+    auto rule = std::string("type='signal',interface='") + bareInterface + "',member='Request'";
+    auto slot = connection->addMatch(rule, [&](sdbus::Message& request) {
+        std::uint32_t size = 0;
+        request >> size;
+        auto answer = emitter->createSignal(bareInterface, "Answer");
+        answer << payloads[size];
+        emitter->emitSignal(answer);
+    });
+    pumpBare(
+        *connection, [] { return false; }, std::chrono::hours(1));
+    std::_Exit(0);
+}
+
+void answerRequest(void*, const std::string&, const std::optional<std::string>&, const Dictionary& userInfo) {
+    static std::map<std::int64_t, Dictionary> answers;
+    auto size = userInfo.find("size") ? userInfo.find("size")->integerValue() : 0;
+    auto& answer = answers[size];
+    if (answer.empty())
+        answer.set("payload", foundation::Data{payloadOf(static_cast<std::size_t>(size))});
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(answerName, std::nullopt, answer,
+                                                                            true);
+}
+
+[[noreturn]] void runCentreResponder(const std::string& address) {
+    if (!notify::NotificationTransport::useBus(address))
+        std::_Exit(1);
+    notify::DistributedNotificationCenter::defaultCenter().addObserver(nullptr, &answerRequest, requestName);
+    RunLoop::main().run();
+    std::_Exit(0);
+}
+
+pid_t startResponder(void (*responder)(const std::string&), const std::string& address) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        responder(address);
+    }
+    return child;
+}
+
+class BareRequester {
+public:
+    explicit BareRequester(const std::string& address)
+        : connection_(sdbus::createSessionBusConnectionWithAddress(address)),
+          emitter_(sdbus::createObject(*connection_, barePath)) {
+        auto rule = std::string("type='signal',interface='") + bareInterface + "',member='Answer'";
+        slot_ = connection_->addMatch(rule, [this](sdbus::Message& answer) {
+            std::vector<std::uint8_t> payload;
+            answer >> payload;
+            received_ = payload.size();
+        });
+    }
+
+    // One round trip; false when no answer of the right size came in time.
+    bool roundTrip(std::size_t size, std::chrono::milliseconds timeout) {
+        received_.reset();
+        auto request = emitter_->createSignal(bareInterface, "Request");
+        request << static_cast<std::uint32_t>(size);
+        emitter_->emitSignal(request);
+        return pumpBare(
+                   *connection_, [&] { return received_.has_value(); }, timeout) &&
+               received_ == size;
+    }
+
+private:
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IObject> emitter_;
+    sdbus::Slot slot_;
+    std::optional<std::size_t> received_;
+};
+
+class CentreRequester {
+public:
+    CentreRequester() {
+        notify::DistributedNotificationCenter::defaultCenter().addObserver(this, &CentreRequester::answered,
+                                                                           answerName);
+    }
+    ~CentreRequester() { notify::DistributedNotificationCenter::defaultCenter().removeObserver(this); }
+
+    bool roundTrip(std::size_t size, std::chrono::milliseconds timeout) {
+        received_.reset();
+        notify::DistributedNotificationCenter::defaultCenter().postNotification(
+            requestName, std::nullopt, Dictionary{{"size", static_cast<std::int64_t>(size)}}, true);
+        return RunLoop::main().runUntil([&] { return received_.has_value(); }, timeout) && received_ == size;
+    }
+
+private:
+    static void answered(void* requester, const std::string&, const std::optional<std::string>&,
+                         const Dictionary& userInfo) {
+        auto* payload = userInfo.find("payload");
+        static_cast<CentreRequester*>(requester)->received_ =
+            payload && payload->asData() ? payload->asData()->bytes.size() : 0;
+    }
+
+    std::optional<std::size_t> received_;
+};
+
+// Repeats a small round trip until the responder has subscribed.
+template <typename Requester> bool awaitResponder(Requester& requester) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (requester.roundTrip(payloadSizes[0], std::chrono::milliseconds(100)))
+            return true;
+    }
+    return false;
+}
+
+template <typename Requester> double medianMicroseconds(Requester& requester, std::size_t size, int count) {
+    std::vector<double> times;
+    for (int index = 0; index < count; ++index) {
+        auto start = Clock::now();
+        if (!requester.roundTrip(size, std::chrono::seconds(10))) {
+            std::fprintf(stderr, "bench_notify: a round trip of %zu bytes got no answer\n", size);
+            std::exit(1);
+        }
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + count / 2, times.end());
+    return times[count / 2];
+}
+
+} // namespace
+
+int main() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    std::filesystem::path folder = pattern;
+    int status = 0;
+    {
+        notify::PrivateBus bus;
+        auto address = bus.start(folder / "bus");
+        if (!address) {
+            std::fprintf(stderr, "bench_notify: %s\n", address.error().message.c_str());
+            return 1;
+        }
+        // Forked before this process starts any thread or connection of its own.
+        pid_t responders[] = {startResponder(&runBareResponder, *address),
+                              startResponder(&runCentreResponder, *address)};
+
+        BareRequester bare(*address);
+        if (!notify::NotificationTransport::useBus(*address))
+            return 1;
+        CentreRequester centre;
+        if (!awaitResponder(bare) || !awaitResponder(centre)) {
+            std::fprintf(stderr, "bench_notify: a responder did not start\n");
+            status = 1;
+        } else {
+            std::printf("%-10s %14s %14s %8s\n", "user info", "bare (us)", "centre (us)", "ratio");
+            for (auto size : payloadSizes) {
+                int count = size > 100 * 1024 ? 30 : 200;
+                // Alternating rounds, so a change of machine load touches both alike.
+                double bareTotal = 0, centreTotal = 0;
+                for (int round = 0; round < 3; ++round) {
+                    bareTotal += medianMicroseconds(bare, size, count);
+                    centreTotal += medianMicroseconds(centre, size, count);
+                }
+                std::printf("%-10zu %14.1f %14.1f %7.2fx\n", size, bareTotal / 3, centreTotal / 3,
+                            centreTotal / bareTotal);
+            }
+        }
+        notify::NotificationTransport::useInProcess();
+        for (pid_t responder : responders) {
+            ::kill(responder, SIGTERM);
+            ::waitpid(responder, nullptr, 0);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return status;
+}

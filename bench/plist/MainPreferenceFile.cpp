@@ -1,0 +1,50 @@
+#include "bench/plist/MainPreferenceFile.h"
+
+#include <string>
+
+namespace bench {
+
+namespace {
+
+// Keywords of varied length, half of them in Han script.
+std::string keyword(std::size_t rule, std::size_t item) {
+    static const char* const latin[] = {"promotion", "verification code", "delivery", "weekly newsletter",
+                                        "sale"};
+    static const char* const han[] = {"优惠活动", "验证码", "快递到了", "每周新闻简报", "限时特价"};
+    std::size_t pick = (rule + item) % 5;
+    std::string text = (rule + item) % 2 == 0 ? latin[pick] : han[pick];
+    return text + " " + std::to_string(rule * MainPreferenceFile::itemsPerRule + item);
+}
+
+foundation::Dictionary rule(std::size_t index) {
+    foundation::Array items;
+    for (std::size_t item = 0; item < MainPreferenceFile::itemsPerRule; ++item) {
+        items.append(foundation::Dictionary{
+            {"type", static_cast<int>(item % 3)},
+            {"method", static_cast<int>((index + item) % 4)},
+            {"keyword", keyword(index, item)},
+        });
+    }
+    return foundation::Dictionary{
+        {"sectionID", "com.example.app" + std::to_string(index % 700)},
+        {"mode", static_cast<int>(index % 2)},
+        {"condition", static_cast<int>(index % 3)},
+        {"action", static_cast<int>(index % 5)},
+        {"items", items},
+    };
+}
+
+} // namespace
+
+foundation::Dictionary MainPreferenceFile::generate() {
+    foundation::Array enabled;
+    for (std::size_t index = 0; index < ruleCount; ++index)
+        enabled.append(rule(index));
+    return foundation::Dictionary{
+        {"EnableTweak", true}, {"ShowBadge", false},    {"Sound", 2},
+        {"Volume", 0.75},      {"Language", "zh-Hans"}, {"Disabled", foundation::Array{}},
+        {"Enabled", enabled},
+    };
+}
+
+} // namespace bench

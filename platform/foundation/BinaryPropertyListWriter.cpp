@@ -1,0 +1,182 @@
+#include "platform/foundation/BinaryPropertyListWriter.h"
+
+#include "platform/foundation/Utf8.h"
+
+#include <bit>
+
+namespace foundation {
+
+namespace {
+
+// Seconds from 1970-01-01 to 2001-01-01, the binary form's date origin.
+constexpr double referenceDateOffset = 978307200.0;
+
+std::size_t bytesFor(std::uint64_t number) {
+    std::size_t width = 1;
+    while (width < 8 && (number >> (8 * width)) != 0)
+        ++width;
+    return width;
+}
+
+void appendBigEndian(std::string& output, std::uint64_t number, std::size_t width) {
+    for (std::size_t index = width; index-- > 0;)
+        output.push_back(static_cast<char>(number >> (8 * index)));
+}
+
+// Non-negative integers take 1, 2, 4 or 8 bytes; negative ones always 8.
+void appendInteger(std::string& output, std::int64_t number) {
+    auto bits = static_cast<std::uint64_t>(number);
+    std::size_t power = number < 0            ? 3
+                        : bytesFor(bits) <= 1 ? 0
+                        : bytesFor(bits) <= 2 ? 1
+                        : bytesFor(bits) <= 4 ? 2
+                                              : 3;
+    output.push_back(static_cast<char>(0x10 | power));
+    appendBigEndian(output, bits, std::size_t{1} << power);
+}
+
+// An object's marker with its count, which moves into an integer object past 14.
+void appendMarker(std::string& output, std::uint8_t kind, std::uint64_t count) {
+    if (count < 15) {
+        output.push_back(static_cast<char>(kind << 4 | count));
+        return;
+    }
+    output.push_back(static_cast<char>(kind << 4 | 0x0F));
+    appendInteger(output, static_cast<std::int64_t>(count));
+}
+
+void appendString(std::string& output, std::string_view text) {
+    bool isAscii = true;
+    for (char character : text)
+        isAscii = isAscii && static_cast<unsigned char>(character) < 0x80;
+    if (isAscii) {
+        appendMarker(output, 0x5, text.size());
+        output.append(text);
+        return;
+    }
+    std::vector<char16_t> units;
+    for (std::size_t index = 0; index < text.size();) {
+        char32_t codePoint = Utf8::next(text, index);
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(codePoint));
+        }
+    }
+    appendMarker(output, 0x6, units.size());
+    for (char16_t unit : units)
+        appendBigEndian(output, unit, 2);
+}
+
+void appendDouble(std::string& output, std::uint8_t marker, double number) {
+    output.push_back(static_cast<char>(marker));
+    appendBigEndian(output, std::bit_cast<std::uint64_t>(number), 8);
+}
+
+} // namespace
+
+std::string BinaryPropertyListWriter::write(const Value& value) {
+    BinaryPropertyListWriter writer;
+    writer.flatten(value);
+    return writer.encode();
+}
+
+std::uint64_t BinaryPropertyListWriter::flattenString(std::string_view text,
+                                                      std::variant<const Value*, std::string_view> source) {
+    auto [found, added] = stringObjects_.try_emplace(text, objects_.size());
+    if (added)
+        objects_.push_back({source, {}});
+    return found->second;
+}
+
+std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
+    if (const std::string* text = value.asString())
+        return flattenString(*text, &value);
+    std::uint64_t index = objects_.size();
+    objects_.push_back({&value, {}});
+    std::vector<std::uint64_t> references;
+    if (auto array = value.asArray()) {
+        references.reserve(array->size());
+        for (const Value& item : *array)
+            references.push_back(flatten(item));
+    } else if (auto dictionary = value.asDictionary()) {
+        references.resize(2 * dictionary->size());
+        std::size_t position = 0;
+        for (const auto& [key, item] : *dictionary) {
+            references[position] = flattenString(key, std::string_view(key));
+            references[dictionary->size() + position] = flatten(item);
+            ++position;
+        }
+    }
+    objects_[index].references = std::move(references);
+    return index;
+}
+
+void BinaryPropertyListWriter::encodeObject(std::string& output, const Object& object,
+                                            std::size_t referenceSize) const {
+    if (const auto* key = std::get_if<std::string_view>(&object.source)) {
+        appendString(output, *key);
+        return;
+    }
+    const Value& value = *std::get<const Value*>(object.source);
+    switch (value.type()) {
+    case Value::Type::String:
+        appendString(output, *value.asString());
+        return;
+    case Value::Type::Integer:
+        appendInteger(output, *value.asInteger());
+        return;
+    case Value::Type::Real:
+        appendDouble(output, 0x23, *value.asReal());
+        return;
+    case Value::Type::Boolean:
+        output.push_back(*value.asBoolean() ? '\x09' : '\x08');
+        return;
+    case Value::Type::Date:
+        appendDouble(output, 0x33, value.asDate()->secondsSince1970 - referenceDateOffset);
+        return;
+    case Value::Type::Data: {
+        const auto& bytes = value.asData()->bytes;
+        appendMarker(output, 0x4, bytes.size());
+        output.append(bytes.begin(), bytes.end());
+        return;
+    }
+    case Value::Type::Array:
+    case Value::Type::Dictionary: {
+        bool isArray = value.type() == Value::Type::Array;
+        appendMarker(output, isArray ? 0xA : 0xD,
+                     isArray ? object.references.size() : object.references.size() / 2);
+        for (std::uint64_t reference : object.references)
+            appendBigEndian(output, reference, referenceSize);
+        return;
+    }
+    }
+}
+
+std::string BinaryPropertyListWriter::encode() const {
+    std::size_t referenceSize = bytesFor(objects_.size() - 1);
+    std::string output = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(objects_.size());
+    for (const Object& object : objects_) {
+        offsets.push_back(output.size());
+        encodeObject(output, object, referenceSize);
+    }
+    std::uint64_t offsetTableStart = output.size();
+    std::size_t offsetSize = bytesFor(offsets.back());
+    for (std::uint64_t offset : offsets)
+        appendBigEndian(output, offset, offsetSize);
+    // Trailer: five unused bytes, the sort version, both sizes, then the object count,
+    // the root object and where the offset table starts.
+    output.append(6, '\0');
+    output.push_back(static_cast<char>(offsetSize));
+    output.push_back(static_cast<char>(referenceSize));
+    appendBigEndian(output, objects_.size(), 8);
+    appendBigEndian(output, 0, 8);
+    appendBigEndian(output, offsetTableStart, 8);
+    return output;
+}
+
+} // namespace foundation

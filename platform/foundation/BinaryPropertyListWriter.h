@@ -1,0 +1,38 @@
+#pragma once
+
+// Writes a binary property list ("bplist00"): objects, offset table and trailer.
+// Equal strings (keys above all) are stored once.
+
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace foundation {
+
+class BinaryPropertyListWriter {
+public:
+    static std::string write(const Value& value);
+
+private:
+    struct Object {
+        // A value, or a dictionary key (a string of its own).
+        std::variant<const Value*, std::string_view> source;
+        // A container's references: an array's items, or a dictionary's keys then values.
+        std::vector<std::uint64_t> references;
+    };
+
+    std::uint64_t flatten(const Value& value);
+    std::uint64_t flattenString(std::string_view text, std::variant<const Value*, std::string_view> source);
+    std::string encode() const;
+    void encodeObject(std::string& output, const Object& object, std::size_t referenceSize) const;
+
+    std::vector<Object> objects_;
+    std::unordered_map<std::string_view, std::uint64_t> stringObjects_;
+};
+
+} // namespace foundation

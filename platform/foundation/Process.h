@@ -1,0 +1,29 @@
+#pragma once
+
+// Starting a program and waiting for it, as the restart of the device's user interface
+// does with "/usr/bin/killall". The child gets exactly the given argument vector, no
+// file actions, no spawn attributes and an empty environment; the caller's thread
+// blocks until it has exited.
+
+#include "platform/foundation/Result.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foundation {
+
+class Process {
+  public:
+    // Runs the program at a device path, resolved in the device root, and records the
+    // spawn. Returns the child's wait status (as waitpid gives it); a program that
+    // cannot be started returns its error at once, with nothing awaited.
+    static Result<int> spawn(std::string_view devicePath, const std::vector<std::string>& arguments);
+
+    // The same for a path of this machine, with nothing recorded.
+    static Result<int> spawnHost(const std::filesystem::path& program,
+                                 const std::vector<std::string>& arguments);
+};
+
+} // namespace foundation

@@ -1,0 +1,195 @@
+#include "platform/foundation/XmlPropertyListWriter.h"
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Iso8601Date.h"
+#include "platform/foundation/Utf8.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace foundation {
+
+namespace {
+
+constexpr std::string_view header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                    "<plist version=\"1.0\">\n";
+constexpr std::string_view footer = "</plist>\n";
+// Base64 lines of data are as long as the system makes them.
+constexpr std::size_t base64LineLength = 76;
+
+bool isCarriableByXml(std::string_view text) {
+    for (char character : text) {
+        auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return false;
+    }
+    return Utf8::isValid(text);
+}
+
+void appendEscaped(std::string& output, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        std::string_view entity;
+        switch (text[index]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '\r':
+            // A raw carriage return would read back as a line feed.
+            entity = "&#13;";
+            break;
+        default:
+            continue;
+        }
+        output.append(text.substr(start, index - start));
+        output.append(entity);
+        start = index + 1;
+    }
+    output.append(text.substr(start));
+}
+
+// The start of a refused text for the error message, with control characters masked.
+std::string printablePrefix(std::string_view text) {
+    constexpr std::size_t shown = 40;
+    std::string prefix;
+    for (char character : text.substr(0, shown))
+        prefix += static_cast<unsigned char>(character) < 0x20 ? '?' : character;
+    return text.size() > shown ? prefix + "..." : prefix;
+}
+
+std::string realText(double number) {
+    if (std::isnan(number))
+        return "nan";
+    if (std::isinf(number))
+        return number > 0 ? "+infinity" : "-infinity";
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
+
+Result<std::string> XmlPropertyListWriter::write(const Value& value) {
+    XmlPropertyListWriter writer;
+    writer.output_.append(header);
+    if (!writer.appendValue(value, 0))
+        return Error{Error::Kind::Invalid, "XML cannot carry the text \"" + writer.refusedText_ + "\""};
+    writer.output_.append(footer);
+    return std::move(writer.output_);
+}
+
+void XmlPropertyListWriter::indent(std::size_t level) {
+    output_.append(level, '\t');
+}
+
+void XmlPropertyListWriter::openElement(std::string_view tag, std::size_t level) {
+    indent(level);
+    output_ += '<';
+    output_ += tag;
+    output_ += '>';
+}
+
+void XmlPropertyListWriter::closeElement(std::string_view tag) {
+    output_ += "</";
+    output_ += tag;
+    output_ += ">\n";
+}
+
+void XmlPropertyListWriter::appendLeaf(std::string_view tag, std::string_view text, std::size_t level) {
+    openElement(tag, level);
+    output_ += text;
+    closeElement(tag);
+}
+
+bool XmlPropertyListWriter::appendText(std::string_view tag, std::string_view text, std::size_t level) {
+    if (!isCarriableByXml(text)) {
+        refusedText_ = printablePrefix(text);
+        return false;
+    }
+    openElement(tag, level);
+    appendEscaped(output_, text);
+    closeElement(tag);
+    return true;
+}
+
+void XmlPropertyListWriter::appendData(const Data& data, std::size_t level) {
+    indent(level);
+    output_ += "<data>\n";
+    std::string text = Base64::encode(data.bytes);
+    for (std::size_t start = 0; start < text.size(); start += base64LineLength) {
+        indent(level);
+        output_.append(std::string_view(text).substr(start, base64LineLength));
+        output_ += '\n';
+    }
+    indent(level);
+    output_ += "</data>\n";
+}
+
+bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
+    switch (value.type()) {
+    case Value::Type::String:
+        return appendText("string", *value.asString(), level);
+    case Value::Type::Integer: {
+        char text[24];
+        auto end = std::to_chars(text, text + sizeof text, *value.asInteger()).ptr;
+        appendLeaf("integer", std::string_view(text, end - text), level);
+        return true;
+    }
+    case Value::Type::Real:
+        appendLeaf("real", realText(*value.asReal()), level);
+        return true;
+    case Value::Type::Boolean:
+        indent(level);
+        output_ += *value.asBoolean() ? "<true/>\n" : "<false/>\n";
+        return true;
+    case Value::Type::Date:
+        appendLeaf("date", Iso8601Date::format(value.asDate()->secondsSince1970), level);
+        return true;
+    case Value::Type::Data:
+        appendData(*value.asData(), level);
+        return true;
+    case Value::Type::Array: {
+        Array array = *value.asArray();
+        indent(level);
+        if (array.empty()) {
+            output_ += "<array/>\n";
+            return true;
+        }
+        output_ += "<array>\n";
+        for (const Value& item : array) {
+            if (!appendValue(item, level + 1))
+                return false;
+        }
+        indent(level);
+        output_ += "</array>\n";
+        return true;
+    }
+    case Value::Type::Dictionary: {
+        Dictionary dictionary = *value.asDictionary();
+        indent(level);
+        if (dictionary.empty()) {
+            output_ += "<dict/>\n";
+            return true;
+        }
+        output_ += "<dict>\n";
+        for (const auto& [key, item] : dictionary) {
+            if (!appendText("key", key, level + 1) || !appendValue(item, level + 1))
+                return false;
+        }
+        indent(level);
+        output_ += "</dict>\n";
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace foundation

@@ -1,0 +1,34 @@
+#pragma once
+
+// Writes a value in Apple's XML property-list layout: declaration, doctype, one tab
+// per nesting level, sorted keys, shortest exact reals, UTC dates, base64 data.
+
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+class XmlPropertyListWriter {
+public:
+    // Refuses (Error::Kind::Invalid) a string or key XML cannot carry: invalid UTF-8
+    // or a control character other than tab, line feed and carriage return.
+    static Result<std::string> write(const Value& value);
+
+private:
+    bool appendValue(const Value& value, std::size_t level);
+    bool appendText(std::string_view tag, std::string_view text, std::size_t level);
+    void openElement(std::string_view tag, std::size_t level);
+    void closeElement(std::string_view tag);
+    void appendLeaf(std::string_view tag, std::string_view text, std::size_t level);
+    void appendData(const Data& data, std::size_t level);
+    void indent(std::size_t level);
+
+    std::string output_;
+    std::string refusedText_;
+};
+
+} // namespace foundation

@@ -1,0 +1,134 @@
+#include "platform/foundation/PropertyListFile.h"
+
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Recorder.h"
+#include "tests/foundation/TemporaryFolder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace foundation;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* devicePath = "/User/Library/Preferences/lan.kavor.velmo.prefs.plist";
+
+class PropertyListFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DeviceRoot::createLayout(folder_.path()).ok());
+        DeviceRoot::setCurrent(folder_.path());
+        Recorder::shared().clear();
+    }
+    void TearDown() override { DeviceRoot::setCurrent(previous_); }
+
+    fs::path hostPath() const {
+        return folder_.path() / "var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
+    }
+    fs::path keptPath() const { return fs::path(hostPath()) += ".unreadable"; }
+
+    void put(const fs::path& file, const std::string& bytes) const {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string bytesOf(const fs::path& file) const {
+        Result<std::string> bytes = FileSystem::read(file, PropertyList::maxBytes + 1);
+        return bytes ? *bytes : "<" + bytes.error().message + ">";
+    }
+
+    const Dictionary document{{"Enabled", Array{Dictionary{{"keyword", "广告"}, {"mode", "contains"}}}}};
+
+private:
+    testsupport::TemporaryFolder folder_;
+    fs::path previous_ = DeviceRoot::current();
+};
+
+std::string xmlWithRoot(const std::string& root) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + root + "\n</plist>\n";
+}
+
+std::string nested(std::size_t depth) {
+    std::string text;
+    for (std::size_t level = 0; level < depth; ++level)
+        text += "<array>";
+    for (std::size_t level = 0; level < depth; ++level)
+        text += "</array>";
+    return xmlWithRoot("<dict><key>deep</key>" + text + "</dict>");
+}
+
+TEST_F(PropertyListFileTest, WrittenDictionaryReadsBackEqualAndIsRecorded) {
+    EXPECT_EQ(PropertyListFile::read(devicePath).status, PropertyListRead::Status::Missing);
+    ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+
+    PropertyListRead read = PropertyListFile::read(devicePath);
+    ASSERT_TRUE(read.hasDictionary());
+    EXPECT_EQ(read.dictionary, document);
+    EXPECT_FALSE(read.dictionary.isSameObject(document));
+    EXPECT_TRUE(bytesOf(hostPath()).starts_with("<?xml"));
+    EXPECT_FALSE(fs::exists(keptPath())) << "a readable file needs no copy";
+
+    std::vector<RecordedEvent> writes = Recorder::shared().eventsOfKind(Recorder::kindFileWritten);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].name, devicePath);
+}
+
+TEST_F(PropertyListFileTest, UnreadableFilesAreKeptBesideTheirReplacement) {
+    const std::string valid = *PropertyList::serializeXML(document);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"root is an array", xmlWithRoot("<array><string>x</string></array>")},
+        {"root is a string", xmlWithRoot("<string>x</string>")},
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"not a property list", "\x01\x02 garbage {"},
+        {"too deep", nested(PropertyList::maxDepth + 1)},
+        {"empty", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        put(hostPath(), test.bytes);
+        EXPECT_EQ(PropertyListFile::read(devicePath).status, PropertyListRead::Status::Unreadable);
+        ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+        EXPECT_EQ(bytesOf(keptPath()), test.bytes) << "only the newest unreadable bytes are kept";
+        EXPECT_EQ(PropertyListFile::read(devicePath).dictionary, document);
+    }
+}
+
+TEST_F(PropertyListFileTest, OverSizeFileReadsAsUnreadableAndIsKept) {
+    put(hostPath(), "x");
+    fs::resize_file(hostPath(), PropertyList::maxBytes + 1); // sparse, so cheap
+    EXPECT_EQ(PropertyListFile::read(devicePath).status, PropertyListRead::Status::Unreadable);
+    ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+    EXPECT_EQ(fs::file_size(keptPath()), PropertyList::maxBytes + 1);
+    EXPECT_TRUE(PropertyListFile::read(devicePath).hasDictionary());
+}
+
+TEST_F(PropertyListFileTest, RefusedValueLeavesTheOldFileAndRecordsNothing) {
+    ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+    const std::string before = bytesOf(hostPath());
+    Recorder::shared().clear();
+
+    Result<void> refused = PropertyListFile::write(devicePath, Dictionary{{"bad", "bell \x07"}});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(bytesOf(hostPath()), before);
+    EXPECT_TRUE(Recorder::shared().eventsOfKind(Recorder::kindFileWritten).empty());
+}
+
+TEST_F(PropertyListFileTest, RelativeDevicePathIsNeitherReadNorWritten) {
+    EXPECT_EQ(PropertyListFile::read("var/mobile/x.plist").status, PropertyListRead::Status::Missing);
+    EXPECT_FALSE(PropertyListFile::write("var/mobile/x.plist", document).ok());
+}
+
+TEST_F(PropertyListFileTest, AFolderInTheWayIsUnreadableAndTheWriteFails) {
+    fs::create_directories(hostPath());
+    EXPECT_EQ(PropertyListFile::read(devicePath).status, PropertyListRead::Status::Unreadable);
+    EXPECT_FALSE(PropertyListFile::write(devicePath, document).ok());
+    EXPECT_TRUE(fs::is_directory(hostPath()));
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "tests/foundation/PropertyListSamples.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace foundation;
+using foundation::testing::everyType;
+using foundation::testing::identical;
+using foundation::testing::nestedArrays;
+
+namespace {
+
+std::string xmlOf(const Value& value) {
+    Result<std::string> text = PropertyList::serializeXML(value);
+    EXPECT_TRUE(text.ok()) << text.error().message;
+    return text.ok() ? *text : std::string();
+}
+
+std::string xmlDocument(std::string_view body) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n") +
+           std::string(body) + "</plist>\n";
+}
+
+} // namespace
+
+TEST(PropertyListRoundTrip, EveryTypeSurvivesXmlAndBinary) {
+    Value original = everyType();
+    for (const std::string& bytes : {xmlOf(original), PropertyList::serializeBinary(original)}) {
+        std::optional<Value> read = PropertyList::parse(bytes);
+        ASSERT_TRUE(read) << bytes.substr(0, 8);
+        EXPECT_TRUE(identical(*read, original)) << bytes.substr(0, 8);
+    }
+}
+
+TEST(PropertyListRoundTrip, SpecialRealsSurvive) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    for (double number : {infinity, -infinity, 1e308, 5e-324, -0.0, 123456789.125}) {
+        for (const std::string& bytes : {xmlOf(number), PropertyList::serializeBinary(number)}) {
+            std::optional<Value> read = PropertyList::parse(bytes);
+            ASSERT_TRUE(read && read->asReal()) << number;
+            EXPECT_EQ(*read->asReal(), number);
+            EXPECT_EQ(std::signbit(*read->asReal()), std::signbit(number));
+        }
+    }
+    std::optional<Value> notANumber = PropertyList::parse(xmlOf(std::numeric_limits<double>::quiet_NaN()));
+    ASSERT_TRUE(notANumber && notANumber->asReal());
+    EXPECT_TRUE(std::isnan(*notANumber->asReal()));
+}
+
+TEST(PropertyListRoundTrip, BinaryKeepsFractionalDatesAndLongCounts) {
+    Array many;
+    for (int index = 0; index < 70000; ++index)
+        many.append(index % 3 == 0 ? Value("repeated") : Value(index));
+    Dictionary original{{"when", Date{-1234.75}}, {"many", many}, {"long", std::string(300, 'x')}};
+    std::optional<Value> read = PropertyList::parseBinary(PropertyList::serializeBinary(original));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(identical(*read, original));
+}
+
+TEST(PropertyListXmlWriter, WritesTheSystemLayout) {
+    Dictionary value{
+        {"b", Array{true, false, Array{}, Dictionary{}}},
+        {"a & <b>", Dictionary{{"n", -12}, {"r", 0.5}, {"d", Date{0}}}},
+        {"data", Data{{0, 1, 2, 255}}},
+    };
+    EXPECT_EQ(xmlOf(value), xmlDocument("<dict>\n"
+                                        "\t<key>a &amp; &lt;b&gt;</key>\n"
+                                        "\t<dict>\n"
+                                        "\t\t<key>d</key>\n"
+                                        "\t\t<date>1970-01-01T00:00:00Z</date>\n"
+                                        "\t\t<key>n</key>\n"
+                                        "\t\t<integer>-12</integer>\n"
+                                        "\t\t<key>r</key>\n"
+                                        "\t\t<real>0.5</real>\n"
+                                        "\t</dict>\n"
+                                        "\t<key>b</key>\n"
+                                        "\t<array>\n"
+                                        "\t\t<true/>\n"
+                                        "\t\t<false/>\n"
+                                        "\t\t<array/>\n"
+                                        "\t\t<dict/>\n"
+                                        "\t</array>\n"
+                                        "\t<key>data</key>\n"
+                                        "\t<data>\n"
+                                        "\tAAEC/w==\n"
+                                        "\t</data>\n"
+                                        "</dict>\n"));
+}
+
+TEST(PropertyListXmlWriter, WrapsLongDataInto76CharacterLines) {
+    Data bytes{std::vector<std::uint8_t>(100, 0xAB)};
+    std::string text = xmlOf(Array{bytes});
+    std::size_t start = text.find("<data>\n") + 7;
+    std::size_t lineEnd = text.find('\n', start);
+    EXPECT_EQ(lineEnd - start, 1 + 76u); // One tab of indentation, then a full line.
+    EXPECT_TRUE(identical(*PropertyList::parse(text), Array{bytes}));
+}
+
+TEST(PropertyListXmlWriter, RefusesTextXmlCannotCarry) {
+    for (std::string bad : {std::string("bell\a"), std::string("nul\0inside", 10), std::string("escape\x1B"),
+                            std::string("broken \xC3"), std::string("overlong \xC0\xAF"),
+                            std::string("surrogate \xED\xA0\x80")}) {
+        Result<std::string> asValue = PropertyList::serializeXML(Dictionary{{"key", bad}});
+        ASSERT_FALSE(asValue.ok()) << bad;
+        EXPECT_EQ(asValue.error().kind, Error::Kind::Invalid);
+        Result<std::string> asKey = PropertyList::serializeXML(Dictionary{{bad, "value"}});
+        EXPECT_FALSE(asKey.ok()) << bad;
+        Result<std::string> nested = PropertyList::serializeXML(Array{Array{Dictionary{{"k", bad}}}});
+        EXPECT_FALSE(nested.ok()) << bad;
+    }
+}
+
+TEST(PropertyListXmlReader, ReadsWhatOtherWritersProduce) {
+    struct Case {
+        std::string body;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"<dict>\n<!-- a comment -->\n<key>k</key><!-- between -->\n<string>v</string>\n</dict>",
+         Dictionary{{"k", "v"}}},
+        {"<array><string/><string> </string><string>a<!-- split -->b</string></array>", Array{"", " ", "ab"}},
+        {"<array><string>&amp;&lt;&gt;&#x263A;&#65;&quot;</string><string><![CDATA[<raw>]]></string></array>",
+         Array{"&<>\xE2\x98\xBA"
+               "A\"",
+               "<raw>"}},
+        {"<array><integer> 0x1F </integer><integer>-9223372036854775808</integer><integer>+5</integer>"
+         "<integer>18446744073709551615</integer></array>",
+         Array{31, std::numeric_limits<std::int64_t>::min(), 5, -1}},
+        {"<array><real>1.5e3</real><real>-2</real><real>+infinity</real><real>.5</real></array>",
+         Array{1500.0, -2.0, std::numeric_limits<double>::infinity(), 0.5}},
+        {"<array><date>2001-01-01T00:00:00Z</date></array>", Array{Date{978307200}}},
+        {"<array><data>\n\tAAEC\n\t/w==\n</data><data></data></array>", Array{Data{{0, 1, 2, 255}}, Data{}}},
+        {"<dict><key>k</key><string>first</string><key>k</key><string>last</string></dict>",
+         Dictionary{{"k", "last"}}},
+    };
+    for (const Case& testCase : cases) {
+        std::optional<Value> read = PropertyList::parse(xmlDocument(testCase.body));
+        ASSERT_TRUE(read) << testCase.body;
+        EXPECT_TRUE(identical(*read, testCase.expected)) << testCase.body;
+    }
+}
+
+TEST(PropertyListXmlReader, AcceptsGnustepDoctypeByteOrderMarkAndBareRoot) {
+    std::string gnustep = "\xEF\xBB\xBF  \n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//GNUstep//DTD plist 0.9//EN\" "
+                          "\"http://www.gnustep.org/plist-0_9.xml\">\n"
+                          "<plist version=\"0.9\">\n<dict><key>a</key><true/></dict>\n</plist>\n";
+    std::optional<Value> read = PropertyList::parse(gnustep);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(identical(*read, Dictionary{{"a", true}}));
+    std::optional<Value> bare = PropertyList::parse("<dict><key>a</key><integer>1</integer></dict>");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(identical(*bare, Dictionary{{"a", 1}}));
+}
+
+TEST(PropertyListXmlReader, MalformedDocumentsReadAsNothing) {
+    const std::string bodies[] = {
+        "<dict><key>lonely</key></dict>",
+        "<dict><string>no key</string></dict>",
+        "<dict><key>k</key><key>k2</key></dict>",
+        "<dict>stray text<key>k</key><true/></dict>",
+        "<array><unknown/></array>",
+        "<array><integer>12abc</integer></array>",
+        "<array><integer></integer></array>",
+        "<array><integer>99999999999999999999</integer></array>",
+        "<array><integer>-9223372036854775809</integer></array>",
+        "<array><real>1.5.5</real></array>",
+        "<array><real>1e999</real></array>",
+        "<array><date>2021-13-01T00:00:00Z</date></array>",
+        "<array><date>yesterday</date></array>",
+        "<array><data>not*base64</data></array>",
+        "<array><string>\xC3\x28</string></array>",
+        "<array><string>&#xD800;</string></array>",
+        "<array><string>a<b/></string></array>",
+        "<array>",
+        "",
+        "<true/><false/>",
+    };
+    for (const std::string& body : bodies)
+        EXPECT_FALSE(PropertyList::parse(xmlDocument(body))) << body;
+    EXPECT_FALSE(
+        PropertyList::parse(xmlDocument("<dict><key>a</key><string>b</string></dict>").substr(0, 200)));
+    EXPECT_FALSE(PropertyList::parse("<plist><dict></plist>"));
+}
+
+TEST(PropertyListBinaryReader, CorruptOrHostileInputReadsAsNothing) {
+    std::string good = PropertyList::serializeBinary(everyType());
+    for (std::size_t length : {std::size_t{8}, std::size_t{39}, good.size() / 2, good.size() - 1})
+        EXPECT_FALSE(PropertyList::parse(good.substr(0, length))) << length;
+
+    // One array that holds itself.
+    std::string cycle = std::string("bplist00\xA1\x00\x08", 11) + std::string(6, '\0') + "\x01\x01" +
+                        std::string("\0\0\0\0\0\0\0\x01", 8) + std::string(8, '\0') +
+                        std::string("\0\0\0\0\0\0\0\x0A", 8);
+    EXPECT_FALSE(PropertyList::parse(cycle));
+
+    // A chain of arrays that each hold the next twice: 2^60 elements once expanded.
+    constexpr int levels = 60;
+    std::string objects = "bplist00";
+    std::string offsets;
+    for (int level = 0; level < levels; ++level) {
+        offsets.push_back(static_cast<char>(objects.size()));
+        objects += "\xA2";
+        objects.push_back(static_cast<char>(level + 1));
+        objects.push_back(static_cast<char>(level + 1));
+    }
+    offsets.push_back(static_cast<char>(objects.size()));
+    objects += "\x51x";
+    std::string expanding = objects;
+    std::uint64_t tableStart = expanding.size();
+    ASSERT_LT(tableStart, 256u);
+    expanding += offsets;
+    expanding += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0');
+    expanding.push_back(static_cast<char>(levels + 1));
+    expanding += std::string(8, '\0') + std::string(7, '\0');
+    expanding.push_back(static_cast<char>(tableStart));
+    EXPECT_FALSE(PropertyList::parse(expanding));
+
+    // Every single-byte corruption of a valid file either reads or fails cleanly.
+    for (std::size_t index = 8; index < good.size(); ++index) {
+        std::string damaged = good;
+        damaged[index] = static_cast<char>(damaged[index] ^ 0xFF);
+        (void)PropertyList::parse(damaged);
+    }
+}
+
+TEST(PropertyListCaps, NestingDepthIsCappedInEveryForm) {
+    auto openStepNesting = [](std::size_t depth) {
+        return std::string(depth, '(') + "x" + std::string(depth, ')');
+    };
+    auto xmlNesting = [](std::size_t depth) {
+        std::string body;
+        for (std::size_t level = 0; level < depth; ++level)
+            body += "<array>";
+        for (std::size_t level = 0; level < depth; ++level)
+            body += "</array>";
+        return xmlDocument(body);
+    };
+    for (std::size_t depth : {PropertyList::maxDepth, PropertyList::maxDepth + 1}) {
+        bool allowed = depth <= PropertyList::maxDepth;
+        EXPECT_EQ(PropertyList::parse(xmlNesting(depth)).has_value(), allowed) << depth;
+        EXPECT_EQ(PropertyList::parse(PropertyList::serializeBinary(nestedArrays(depth))).has_value(),
+                  allowed)
+            << depth;
+        EXPECT_EQ(PropertyList::parse(openStepNesting(depth)).has_value(), allowed) << depth;
+    }
+}
+
+TEST(PropertyListCaps, OverSizeInputReadsAsNothing) {
+    std::string padded = xmlDocument("<string>x</string>");
+    padded.insert(padded.find("<plist"), PropertyList::maxBytes + 1 - padded.size(), ' ');
+    ASSERT_EQ(padded.size(), PropertyList::maxBytes + 1);
+    EXPECT_FALSE(PropertyList::parse(padded));
+    padded.erase(padded.find("<plist") - 1, 1);
+    EXPECT_TRUE(PropertyList::parse(padded));
+    EXPECT_FALSE(PropertyList::parseOpenStep(std::string(PropertyList::maxBytes + 1, ' ')));
+}
+
+TEST(PropertyListParse, GarbageAndEmptyInputReadAsNothing) {
+    for (std::string_view bytes : {"", "  \n", "\x00\x01\x02", "bplist00", "bplist01 not this one",
+                                   "{ broken", "\xFF\xFE<\0p\0", "key = ", "= value;"})
+        EXPECT_FALSE(PropertyList::parse(bytes)) << bytes;
+}

@@ -1,0 +1,57 @@
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using foundation::DispatchQueue;
+using foundation::RunLoop;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(DispatchQueueGlobal, RunsTasksOffTheMainThreadAndDrainWaitsForAll) {
+    RunLoop::main(); // This thread is main.
+    std::atomic<int> finished = 0;
+    std::atomic<bool> ranOnMain = false;
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    for (int index = 0; index < 64; ++index) {
+        DispatchQueue::global().async([&] {
+            std::this_thread::sleep_for(1ms);
+            ranOnMain = ranOnMain || RunLoop::main().isCurrentThread();
+            {
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            ++finished;
+        });
+    }
+    DispatchQueue::global().drain();
+
+    EXPECT_EQ(finished, 64);
+    EXPECT_FALSE(ranOnMain);
+    EXPECT_GT(threads.size(), 1u);
+}
+
+TEST(DispatchQueueGlobal, ResultsComeBackThroughTheMainQueueInOrder) {
+    RunLoop::main(); // This thread is main, not the worker that posts first.
+    std::vector<int> results;
+    DispatchQueue::global().async([&] {
+        for (int index = 0; index < 10; ++index)
+            DispatchQueue::main([&results, index] {
+                EXPECT_TRUE(RunLoop::main().isCurrentThread());
+                results.push_back(index);
+            });
+    });
+    DispatchQueue::global().drain();
+    EXPECT_TRUE(results.empty()); // Nothing runs on main until its loop turns.
+
+    EXPECT_TRUE(RunLoop::main().runUntilIdle());
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+} // namespace

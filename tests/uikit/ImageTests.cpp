@@ -1,0 +1,81 @@
+#include "platform/uikit/UIImage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> pngOfSize(int width, int height) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 0x80);
+    std::vector<std::uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                        static_cast<std::uint8_t*>(data) + size);
+        },
+        &png, width, height, 4, rgba.data(), width * 4);
+    return png;
+}
+
+TEST(Image, FromAPngFileWithItsScale) {
+    const auto folder = std::filesystem::temp_directory_path() / "velmo-uikit-image-test";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "NotificationButton@2x.png";
+    const auto png = pngOfSize(40, 20);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+
+    auto image = UIImage::imageWithContentsOfHostFile(path);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), (CGSize{20, 10}));
+    EXPECT_DOUBLE_EQ(image->scale(), 2);
+    EXPECT_EQ(image->mimeType(), "image/png");
+    EXPECT_EQ(image->encodedData(), png);
+    EXPECT_EQ(UIImage::imageWithContentsOfHostFile(folder / "missing.png"), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Image, InvalidDataGivesNull) {
+    auto png = pngOfSize(4, 4);
+    const std::vector<std::vector<std::uint8_t>> invalid = {
+        {},
+        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+        std::vector<std::uint8_t>(png.begin(), png.begin() + 30), // a PNG cut short
+        {'B', 'M', 0, 0, 0, 0},                                   // a picture type we do not serve
+    };
+    for (const auto& bytes : invalid) {
+        EXPECT_EQ(UIImage::imageWithData(foundation::Data{bytes}), nullptr);
+    }
+    EXPECT_NE(UIImage::imageWithData(foundation::Data{png}), nullptr);
+}
+
+TEST(Image, IdentifiersAreUnique) {
+    UIImage first;
+    UIImage second;
+    EXPECT_NE(first.identifier(), second.identifier());
+    auto transparent = UIImage::transparentImageWithSize({38, 38}, 3);
+    EXPECT_EQ(transparent->size(), (CGSize{38, 38}));
+    EXPECT_TRUE(transparent->encodedData().empty());
+}
+
+TEST(Image, ApplicationIconsComeFromTheProviderElseAreGeneric) {
+    auto generic = UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 3);
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->mimeType(), "image/png");
+    EXPECT_EQ(generic->size(), (CGSize{60, 60}));
+
+    auto own = std::make_shared<UIImage>();
+    std::string asked;
+    UIImage::setApplicationIconProvider([&](const std::string& identifier, int format, double scale) {
+        asked = identifier + " " + std::to_string(format) + " " + std::to_string(static_cast<int>(scale));
+        return own;
+    });
+    EXPECT_EQ(UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 3), own);
+    EXPECT_EQ(asked, "com.example.mail 0 3");
+    UIImage::setApplicationIconProvider({});
+}
+
+} // namespace

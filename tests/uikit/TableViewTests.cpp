@@ -1,0 +1,269 @@
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewDelegate.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A data source and delegate over lists of strings that counts what the table asks.
+class CountingSource : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::vector<std::vector<std::string>> sections;
+    std::map<NSIndexPath, double> heights;
+    int heightQuestions = 0;
+    int cellQuestions = 0;
+    std::vector<NSIndexPath> displayed;
+    std::vector<NSIndexPath> selected;
+    std::vector<std::pair<NSIndexPath, NSIndexPath>> moves;
+    bool movable = true;
+
+    int numberOfSectionsInTableView(UITableView&) override { return static_cast<int>(sections.size()); }
+    int numberOfRowsInSection(UITableView&, int section) override {
+        return static_cast<int>(sections[section].size());
+    }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table,
+                                                           const NSIndexPath& indexPath) override {
+        ++cellQuestions;
+        auto cell = table.dequeueReusableCellWithIdentifier("Cell");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "Cell");
+        }
+        cell->textLabel()->setText(sections[indexPath.section][indexPath.row]);
+        return cell;
+    }
+    std::optional<std::string> titleForHeaderInSection(UITableView&, int section) override {
+        return "Section " + std::to_string(section);
+    }
+    bool canMoveRowAtIndexPath(UITableView&, const NSIndexPath&) override { return movable; }
+    void commitEditingStyle(UITableView& table, UITableViewCellEditingStyle style,
+                            const NSIndexPath& indexPath) override {
+        if (style == UITableViewCellEditingStyle::Delete) {
+            auto& rows = sections[indexPath.section];
+            rows.erase(rows.begin() + indexPath.row);
+            table.deleteRowsAtIndexPaths({indexPath}, UITableViewRowAnimation::Middle);
+        }
+    }
+    void moveRowAtIndexPath(UITableView&, const NSIndexPath& from, const NSIndexPath& to) override {
+        moves.emplace_back(from, to);
+        auto item = sections[from.section][from.row];
+        sections[from.section].erase(sections[from.section].begin() + from.row);
+        sections[to.section].insert(sections[to.section].begin() + to.row, item);
+    }
+    double heightForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override {
+        ++heightQuestions;
+        auto found = heights.find(indexPath);
+        return found != heights.end() ? found->second
+                                      : UITableViewDelegate::heightForRowAtIndexPath(table, indexPath);
+    }
+    void willDisplayCell(UITableView&, UITableViewCell& cell, const NSIndexPath& indexPath) override {
+        cell.setClipsToBounds(true);
+        displayed.push_back(indexPath);
+    }
+    void didSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override {
+        selected.push_back(indexPath);
+    }
+};
+
+std::vector<std::string> rows(int count) {
+    std::vector<std::string> result;
+    for (int index = 0; index < count; ++index) {
+        result.push_back("row " + std::to_string(index));
+    }
+    return result;
+}
+
+struct TableFixture : ::testing::Test {
+    CountingSource source;
+    // 440 points high: ten 44-point rows fit beside the section headers.
+    std::shared_ptr<UITableView> table =
+        std::make_shared<UITableView>(CGRect(0, 0, 320, 440), UITableViewStyle::Grouped);
+
+    void show(std::vector<std::vector<std::string>> sections) {
+        source.sections = std::move(sections);
+        table->setDataSource(&source);
+        table->setDelegate(&source);
+    }
+};
+
+TEST_F(TableFixture, AsksHeightsOfEveryRowButCellsOfVisibleRowsOnly) {
+    show({rows(1000)});
+    const auto visible = table->indexPathsForVisibleRows();
+    EXPECT_EQ(source.heightQuestions, 1000);
+    ASSERT_FALSE(visible.empty());
+    EXPECT_LT(visible.size(), 12u);
+    EXPECT_EQ(source.cellQuestions, static_cast<int>(visible.size()));
+    EXPECT_EQ(source.displayed, visible);
+    EXPECT_TRUE(table->cellForRowAtIndexPath(visible.front())->clipsToBounds());
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 500}), nullptr);
+
+    // Scrolling asks for the newly visible rows and reuses the cells that left.
+    table->userScroll({0, 44 * 500});
+    const auto scrolled = table->indexPathsForVisibleRows();
+    EXPECT_EQ(scrolled.front().row, 499);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 500})->textLabel()->text(), "row 500");
+    EXPECT_EQ(source.heightQuestions, 1000);
+}
+
+TEST_F(TableFixture, UpdatesReaskHeightsWithoutAskingCells) {
+    show({rows(5)});
+    source.heights[{0, 1}] = 0.01;
+    table->layoutIfNeeded();
+    const int cellsBefore = source.cellQuestions;
+    const int heightsBefore = source.heightQuestions;
+    EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 1}).height(), 0.01);
+
+    source.heights.erase({0, 1});
+    table->beginUpdates();
+    table->endUpdates();
+    EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 1}).height(), 44);
+    table->layoutIfNeeded();
+    EXPECT_EQ(source.heightQuestions, heightsBefore + 5);
+    EXPECT_EQ(source.cellQuestions, cellsBefore);
+
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_EQ(source.cellQuestions, cellsBefore + 5);
+}
+
+TEST_F(TableFixture, SectionsTitlesAndGeometry) {
+    show({rows(2), rows(3)});
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 3);
+    EXPECT_EQ(table->titleForHeaderInSection(1), "Section 1");
+    EXPECT_EQ(table->titleForFooterInSection(1), std::nullopt);
+    const CGRect firstRowOfSecond = table->rectForRowAtIndexPath({1, 0});
+    EXPECT_DOUBLE_EQ(firstRowOfSecond.minY(), table->rectForHeaderInSection(1).maxY());
+    EXPECT_DOUBLE_EQ(table->contentSize().height, table->rectForFooterInSection(1).maxY());
+}
+
+TEST_F(TableFixture, SelectionFollowsTheEditingRules) {
+    show({rows(3)});
+    struct Case {
+        bool editing;
+        bool allowsDuringEditing;
+        bool selects;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+        source.selected.clear();
+        table->setEditing(c.editing);
+        table->setAllowsSelectionDuringEditing(c.allowsDuringEditing);
+        EXPECT_EQ(table->userSelectRow({0, 1}), c.selects);
+        EXPECT_EQ(source.selected.size(), c.selects ? 1u : 0u);
+        EXPECT_EQ(table->indexPathForSelectedRow().has_value(), c.selects);
+        if (c.selects) {
+            EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+            table->deselectRowAtIndexPath({0, 1}, true);
+            EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+        }
+    }
+    EXPECT_FALSE(table->userSelectRow({0, 7}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->isEditing());
+}
+
+TEST_F(TableFixture, DeletingARowKeepsTheOtherCells) {
+    show({rows(4)});
+    auto third = table->cellForRowAtIndexPath({0, 2});
+    const int cellsBefore = source.cellQuestions;
+    ASSERT_TRUE(table->userDeleteRow({0, 1}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(table->lastRowAnimation(), UITableViewRowAnimation::Middle);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), third);
+    EXPECT_EQ(source.cellQuestions, cellsBefore);
+}
+
+TEST_F(TableFixture, RowsWithoutDeleteStyleCannotBeDeleted) {
+    struct NoDelete : CountingSource {
+        UITableViewCellEditingStyle editingStyleForRowAtIndexPath(UITableView&, const NSIndexPath&) override {
+            return UITableViewCellEditingStyle::None;
+        }
+    } noDelete;
+    noDelete.sections = {rows(2)};
+    table->setDataSource(&noDelete);
+    table->setDelegate(&noDelete);
+    EXPECT_FALSE(table->userDeleteRow({0, 0}));
+    EXPECT_EQ(noDelete.sections[0].size(), 2u);
+}
+
+TEST_F(TableFixture, MovingARowTellsTheDataSourceAndMovesTheCell) {
+    show({{"a", "b", "c"}, {"d"}});
+    auto a = table->cellForRowAtIndexPath({0, 0});
+    const int cellsBefore = source.cellQuestions;
+    ASSERT_TRUE(table->userMoveRow({0, 0}, {0, 2}));
+    EXPECT_EQ(source.sections[0], (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), a);
+    ASSERT_TRUE(table->userMoveRow({0, 2}, {1, 1}));
+    EXPECT_EQ(source.sections[1], (std::vector<std::string>{"d", "a"}));
+    EXPECT_EQ(source.cellQuestions, cellsBefore);
+
+    EXPECT_FALSE(table->userMoveRow({0, 0}, {0, 2})); // past the end of its own section
+    source.movable = false;
+    EXPECT_FALSE(table->userMoveRow({0, 0}, {0, 1}));
+    EXPECT_EQ(source.moves.size(), 2u);
+}
+
+TEST_F(TableFixture, CellsAreReusedByIdentifier) {
+    EXPECT_EQ(table->dequeueReusableCellWithIdentifier("Cell"), nullptr);
+    EXPECT_NE(table->dequeueReusableCellWithIdentifier("Cell", {0, 0}), nullptr);
+
+    table->registerClass<UITableViewCell>("Registered");
+    auto made = table->dequeueReusableCellWithIdentifier("Registered");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->reuseIdentifier(), "Registered");
+    EXPECT_EQ(made->style(), UITableViewCellStyle::Default);
+    EXPECT_EQ(made->detailTextLabel(), nullptr);
+
+    show({rows(3)});
+    const auto shown = table->visibleCells();
+    table->reloadData();
+    table->layoutIfNeeded();
+    // Every cell of the reload came back out of the queue, reset.
+    for (const auto& cell : table->visibleCells()) {
+        EXPECT_NE(std::find(shown.begin(), shown.end(), cell), shown.end());
+        EXPECT_FALSE(cell->isSelected());
+    }
+}
+
+TEST_F(TableFixture, WidthChangeLaysOutHeaderViews) {
+    struct HeaderSource : CountingSource {
+        std::vector<double> headerWidths;
+        struct Header : UIView {
+            std::vector<double>* widths = nullptr;
+            void setFrame(CGRect frame) override {
+                UIView::setFrame(frame);
+                widths->push_back(frame.width());
+            }
+        };
+        std::shared_ptr<UIView> viewForHeaderInSection(UITableView&, int) override {
+            auto header = std::make_shared<Header>();
+            header->widths = &headerWidths;
+            return header;
+        }
+        double heightForHeaderInSection(UITableView&, int) override { return 192; }
+    } headers;
+    headers.sections = {rows(2)};
+    auto window = std::make_shared<UIWindow>(CGRect(0, 0, 390, 844));
+    auto controller = std::make_shared<UIViewController>();
+    window->setRootViewController(controller);
+    table->setFrame(controller->view()->bounds());
+    table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    controller->view()->addSubview(table);
+    table->setDataSource(&headers);
+    table->setDelegate(&headers);
+    table->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(0).height(), 192);
+
+    window->setFrame(CGRect(0, 0, 844, 390));
+    ASSERT_FALSE(headers.headerWidths.empty());
+    EXPECT_DOUBLE_EQ(headers.headerWidths.back(), 844);
+    EXPECT_DOUBLE_EQ(table->headerViewForSection(0)->frame().height(), 192);
+}
+
+} // namespace
