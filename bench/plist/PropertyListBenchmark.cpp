@@ -2,6 +2,7 @@
 // and with libplist's bare XML parse and write of the same file.
 
 #include "bench/plist/MainPreferenceFile.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,6 @@
 #include <malloc.h>
 #include <map>
 #include <plist/plist.h>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -23,11 +23,10 @@ std::filesystem::path benchFile() {
            ("velmo-bench-prefs-" + std::to_string(getpid()) + ".plist");
 }
 
+// Read as a real load reads a preference file, so the peak memory counts the same
+// buffer (its exact size) that a load holds while it parses.
 std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return *foundation::FileSystem::read(path, foundation::PropertyList::maxBytes);
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {

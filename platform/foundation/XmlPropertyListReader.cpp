@@ -3,12 +3,13 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Iso8601Date.h"
 #include "platform/foundation/Utf8.h"
+#include "platform/foundation/XmlTokenizer.h"
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <limits>
-#include <pugixml.hpp>
+#include <vector>
 
 namespace foundation {
 
@@ -21,24 +22,6 @@ std::string_view trimmed(std::string_view text) {
     if (start == std::string_view::npos)
         return {};
     return text.substr(start, text.find_last_not_of(whiteSpace) - start + 1);
-}
-
-bool isBlank(const char* text) {
-    return trimmed(text).empty();
-}
-
-// The text of a leaf element: its embedded value plus any text or CDATA children
-// (a comment splits the text into several). An element inside makes it malformed.
-std::optional<std::string> textOf(pugi::xml_node element) {
-    std::string text = element.value();
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
-            return std::nullopt;
-        text += child.value();
-    }
-    if (!Utf8::isValid(text))
-        return std::nullopt;
-    return text;
 }
 
 // Decimal or "0x" hexadecimal, with a sign. Values past INT64_MAX up to UINT64_MAX
@@ -84,114 +67,228 @@ std::optional<double> parseReal(std::string_view text) {
     return negative ? -number : number;
 }
 
-class Converter {
-public:
-    explicit Converter(std::size_t maxDepth) : maxDepth_(maxDepth) {}
+enum class Element { Plist, Dictionary, Array, Key, String, Integer, Real, True, False, Date, Data, Unknown };
 
-    std::optional<Value> convert(pugi::xml_node element, std::size_t depth) const {
-        const char* name = element.name();
-        if (std::strcmp(name, "string") == 0)
-            return leaf(element, [](std::string text) { return Value(std::move(text)); });
-        if (std::strcmp(name, "dict") == 0)
-            return dictionary(element, depth + 1);
-        if (std::strcmp(name, "array") == 0)
-            return array(element, depth + 1);
-        if (std::strcmp(name, "integer") == 0)
-            return leaf(element, [](const std::string& text) { return parseInteger(text); });
-        if (std::strcmp(name, "real") == 0)
-            return leaf(element, [](const std::string& text) { return parseReal(text); });
-        if (std::strcmp(name, "true") == 0)
-            return Value(true);
-        if (std::strcmp(name, "false") == 0)
-            return Value(false);
-        if (std::strcmp(name, "date") == 0)
-            return leaf(element, [](const std::string& text) -> std::optional<Value> {
-                auto seconds = Iso8601Date::parse(trimmed(text));
-                return seconds ? std::optional<Value>(Date{*seconds}) : std::nullopt;
-            });
-        if (std::strcmp(name, "data") == 0)
-            return leaf(element, [](const std::string& text) -> std::optional<Value> {
-                auto bytes = Base64::decode(text);
-                return bytes ? std::optional<Value>(Data{std::move(*bytes)}) : std::nullopt;
-            });
+// Told apart by length and a letter or two, then confirmed by one comparison: this
+// runs for every element, and a chain of comparisons showed in the load time.
+Element elementNamed(std::string_view name) {
+    auto confirmed = [name](std::string_view candidate, Element element) {
+        return name == candidate ? element : Element::Unknown;
+    };
+    switch (name.size()) {
+    case 3:
+        return confirmed("key", Element::Key);
+    case 4:
+        if (name[0] == 'd') {
+            if (name[1] == 'i')
+                return confirmed("dict", Element::Dictionary);
+            return name[3] == 'e' ? confirmed("date", Element::Date) : confirmed("data", Element::Data);
+        }
+        return name[0] == 't' ? confirmed("true", Element::True) : confirmed("real", Element::Real);
+    case 5:
+        if (name[0] == 'a')
+            return confirmed("array", Element::Array);
+        return name[0] == 'f' ? confirmed("false", Element::False) : confirmed("plist", Element::Plist);
+    case 6:
+        return confirmed("string", Element::String);
+    case 7:
+        return confirmed("integer", Element::Integer);
+    default:
+        return Element::Unknown;
+    }
+}
+
+// The value of a leaf element from its text; nothing when the text does not fit.
+std::optional<Value> leafValue(Element element, std::string_view text) {
+    switch (element) {
+    case Element::String:
+        if (!Utf8::isValid(text))
+            return std::nullopt;
+        return Value(text);
+    case Element::Integer:
+        if (std::optional<std::int64_t> number = parseInteger(text))
+            return Value(*number);
         return std::nullopt;
+    case Element::Real:
+        if (std::optional<double> number = parseReal(text))
+            return Value(*number);
+        return std::nullopt;
+    case Element::True:
+    case Element::False:
+        return Value(element == Element::True); // Their content, if any, carries nothing.
+    case Element::Date:
+        if (std::optional<double> seconds = Iso8601Date::parse(trimmed(text)))
+            return Value(Date{*seconds});
+        return std::nullopt;
+    case Element::Data:
+        if (std::optional<std::vector<std::uint8_t>> bytes = Base64::decode(text))
+            return Value(Data{std::move(*bytes)});
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// An array or a dictionary whose children are being read. A dictionary fills as
+// its entries come, with the key that waits for its value; an array's items wait
+// at the end of the builder's pending list, so the array is made at its exact size.
+struct OpenContainer {
+    bool isArray() const { return !dictionary; }
+    std::string_view name() const { return isArray() ? "array" : "dict"; }
+
+    std::optional<Dictionary> dictionary;
+    std::size_t firstItem = 0;
+    std::optional<std::string> key;
+};
+
+// Builds the value while the tokenizer walks the document. Open containers live on
+// an explicit stack, so hostile nesting costs heap (up to the cap), never C++ stack.
+class Builder {
+public:
+    Builder(std::string_view bytes, std::size_t maxDepth) : tokenizer_(bytes), maxDepth_(maxDepth) {}
+
+    std::optional<Value> build() {
+        if (!tokenizer_.skipProlog())
+            return std::nullopt;
+        for (;;) {
+            // Between elements, only white space (and skipped markup) may stand.
+            std::optional<std::string_view> between = tokenizer_.text();
+            if (!between || !XmlTokenizer::isBlank(*between))
+                return std::nullopt;
+            XmlTokenizer::Tag tag = tokenizer_.tag();
+            switch (tag.kind) {
+            case XmlTokenizer::TagKind::EndOfInput:
+                if (!open_.empty() || wrapper_ == Wrapper::Open)
+                    return std::nullopt;
+                return std::move(root_);
+            case XmlTokenizer::TagKind::End:
+                if (!end(tag.name))
+                    return std::nullopt;
+                break;
+            case XmlTokenizer::TagKind::Start:
+            case XmlTokenizer::TagKind::EmptyElement:
+                if (!start(tag))
+                    return std::nullopt;
+                break;
+            case XmlTokenizer::TagKind::Malformed:
+                return std::nullopt;
+            }
+        }
     }
 
 private:
-    template <typename Make> static std::optional<Value> leaf(pugi::xml_node element, Make make) {
-        std::optional<std::string> text = textOf(element);
+    // The optional <plist> root element around the one root value.
+    enum class Wrapper { None, Open, Closed };
+
+    bool start(const XmlTokenizer::Tag& tag) {
+        bool empty = tag.kind == XmlTokenizer::TagKind::EmptyElement;
+        Element element = elementNamed(tag.name);
+        if (element == Element::Plist) {
+            if (wrapper_ != Wrapper::None || !open_.empty() || root_ || empty)
+                return false;
+            wrapper_ = Wrapper::Open;
+            return true;
+        }
+        if (element == Element::Key)
+            return startKey(tag);
+        if (!acceptsValue())
+            return false;
+        bool isArray = element == Element::Array;
+        if (isArray || element == Element::Dictionary) {
+            if (open_.size() + 1 > maxDepth_)
+                return false;
+            if (empty)
+                add(isArray ? Value(Array()) : Value(Dictionary()));
+            else if (isArray)
+                open_.push_back({std::nullopt, pendingItems_.size(), std::nullopt});
+            else
+                open_.push_back({Dictionary(), 0, std::nullopt});
+            return true;
+        }
+        std::optional<std::string_view> text = leafText(tag);
         if (!text)
-            return std::nullopt;
-        return make(std::move(*text));
+            return false;
+        std::optional<Value> value = leafValue(element, *text);
+        if (!value)
+            return false;
+        add(std::move(*value));
+        return true;
     }
 
-    // Whitespace between the elements of a container is allowed, other text is not.
-    static bool isBlankText(pugi::xml_node node) {
-        return (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && isBlank(node.value());
+    bool startKey(const XmlTokenizer::Tag& tag) {
+        if (open_.empty() || open_.back().isArray() || open_.back().key)
+            return false;
+        std::optional<std::string_view> text = leafText(tag);
+        if (!text || !Utf8::isValid(*text))
+            return false;
+        open_.back().key = std::string(*text);
+        return true;
     }
 
-    std::optional<Value> array(pugi::xml_node element, std::size_t depth) const {
-        if (depth > maxDepth_ || !isBlank(element.value()))
-            return std::nullopt;
-        Array result;
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) {
-                if (!isBlankText(child))
-                    return std::nullopt;
-                continue;
-            }
-            std::optional<Value> item = convert(child, depth);
-            if (!item)
-                return std::nullopt;
-            result.append(std::move(*item));
+    bool end(std::string_view name) {
+        if (open_.empty()) {
+            if (name != "plist" || wrapper_ != Wrapper::Open || !root_)
+                return false; // A stray end tag, or an empty <plist>.
+            wrapper_ = Wrapper::Closed;
+            return true;
         }
-        return result;
+        OpenContainer& container = open_.back();
+        if (container.name() != name || container.key)
+            return false; // A mismatched end tag, or a key without its value.
+        Value finished = container.isArray() ? Value(takeItemsFrom(container.firstItem))
+                                             : Value(std::move(*container.dictionary));
+        open_.pop_back();
+        add(std::move(finished));
+        return true;
     }
 
-    std::optional<Value> dictionary(pugi::xml_node element, std::size_t depth) const {
-        if (depth > maxDepth_ || !isBlank(element.value()))
+    // The text of a leaf element up to its end tag; an element inside makes it malformed.
+    std::optional<std::string_view> leafText(const XmlTokenizer::Tag& tag) {
+        if (tag.kind == XmlTokenizer::TagKind::EmptyElement)
+            return std::string_view();
+        std::optional<std::string_view> text = tokenizer_.text();
+        XmlTokenizer::Tag end = tokenizer_.tag();
+        if (end.kind != XmlTokenizer::TagKind::End || end.name != tag.name)
             return std::nullopt;
-        Dictionary result;
-        std::optional<std::string> key;
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) {
-                if (!isBlankText(child))
-                    return std::nullopt;
-                continue;
-            }
-            if (!key) {
-                if (std::strcmp(child.name(), "key") != 0 || !(key = textOf(child)))
-                    return std::nullopt;
-                continue;
-            }
-            std::optional<Value> item = convert(child, depth);
-            if (!item)
-                return std::nullopt;
-            result.set(std::move(*key), std::move(*item));
-            key.reset();
-        }
-        if (key)
-            return std::nullopt; // A key without its value.
-        return result;
+        return text;
     }
 
+    bool acceptsValue() const {
+        if (open_.empty())
+            return !root_ && wrapper_ != Wrapper::Closed;
+        const OpenContainer& parent = open_.back();
+        return parent.isArray() || parent.key.has_value();
+    }
+
+    // Hands a finished value to its parent; acceptsValue() said there is room for it.
+    void add(Value value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return;
+        }
+        OpenContainer& parent = open_.back();
+        if (parent.isArray()) {
+            pendingItems_.push_back(std::move(value));
+            return;
+        }
+        parent.dictionary->set(std::move(*parent.key), std::move(value));
+        parent.key.reset();
+    }
+
+    Array takeItemsFrom(std::size_t first) {
+        auto begin = pendingItems_.begin() + static_cast<std::ptrdiff_t>(first);
+        Array::Storage items(std::make_move_iterator(begin), std::make_move_iterator(pendingItems_.end()));
+        pendingItems_.erase(begin, pendingItems_.end());
+        return Array(std::move(items));
+    }
+
+    XmlTokenizer tokenizer_;
     std::size_t maxDepth_;
+    std::vector<OpenContainer> open_;
+    std::vector<Value> pendingItems_;
+    Wrapper wrapper_ = Wrapper::None;
+    std::optional<Value> root_;
 };
-
-// The one element child of a node; text other than whitespace or a second element fails.
-std::optional<pugi::xml_node> onlyElement(pugi::xml_node parent) {
-    std::optional<pugi::xml_node> found;
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) {
-            if (found)
-                return std::nullopt;
-            found = child;
-        } else if (child.type() == pugi::node_pcdata && !isBlank(child.value())) {
-            return std::nullopt;
-        }
-    }
-    return found;
-}
 
 } // namespace
 
@@ -199,21 +296,7 @@ std::optional<Value> XmlPropertyListReader::read(std::string_view bytes, std::si
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(byteOrderMark))
         bytes.remove_prefix(byteOrderMark.size());
-    // Leaf text comes embedded in its element; whitespace-only text is kept only where
-    // it is an element's whole content, as in <string> </string>.
-    constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
-                                 pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
-    pugi::xml_document document;
-    if (!document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8))
-        return std::nullopt;
-    std::optional<pugi::xml_node> root = onlyElement(document);
-    if (!root)
-        return std::nullopt;
-    if (std::strcmp(root->name(), "plist") == 0) {
-        if (!isBlank(root->value()) || !(root = onlyElement(*root)))
-            return std::nullopt;
-    }
-    return Converter(maxDepth).convert(*root, 0);
+    return Builder(bytes, maxDepth).build();
 }
 
 } // namespace foundation

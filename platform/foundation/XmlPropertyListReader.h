@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads an XML property list (Apple's or GNUstep's doctype) with pugixml straight
-// into a Value. Malformed input, invalid UTF-8 text or nesting past the cap reads
-// as nothing.
+// Reads an XML property list (Apple's or GNUstep's doctype) straight into a Value,
+// in one pass over the bytes and without a document tree. Malformed input, invalid
+// UTF-8 text or nesting past the cap reads as nothing.
 
 #include "platform/foundation/Value.h"
 

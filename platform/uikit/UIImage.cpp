@@ -146,8 +146,10 @@ std::shared_ptr<UIImage> UIImage::transparentImageWithSize(CGSize size, double s
 
 std::shared_ptr<UIImage> UIImage::applicationIconImageForBundleIdentifier(const std::string& bundleIdentifier,
                                                                           int format, double scale) {
+    // An identifier the provider does not know gets the generic icon, as on the device.
     if (const auto& provider = iconProvider()) {
-        return provider(bundleIdentifier, format, scale);
+        if (auto icon = provider(bundleIdentifier, format, scale))
+            return icon;
     }
     return genericIcon(scale > 0 ? scale : 1.0);
 }

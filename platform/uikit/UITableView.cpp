@@ -285,6 +285,16 @@ CGRect UITableView::rectForFooterInSection(int section) {
     return {0, y, bounds().width(), sections_[section].footerHeight};
 }
 
+std::vector<double> UITableView::rowHeightsInSection(int section) {
+    std::vector<double> heights;
+    if (section >= 0 && section < numberOfSections()) {
+        for (const auto& row : sections_[section].rows) {
+            heights.push_back(row.height);
+        }
+    }
+    return heights;
+}
+
 CGSize UITableView::contentSize() {
     const int count = numberOfSections();
     double height = count > 0 ? rectForFooterInSection(count - 1).maxY() : tableHeaderHeight();

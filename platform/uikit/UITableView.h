@@ -96,6 +96,8 @@ public:
     CGRect rectForHeaderInSection(int section);
     CGRect rectForFooterInSection(int section);
     CGSize contentSize();
+    // The heights of a section's rows, as the table last asked them (empty for no such section).
+    std::vector<double> rowHeightsInSection(int section);
     std::optional<std::string> titleForHeaderInSection(int section);
     std::optional<std::string> titleForFooterInSection(int section);
     // The delegate's views of the visible sections.

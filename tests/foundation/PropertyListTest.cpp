@@ -137,6 +137,18 @@ TEST(PropertyListXmlReader, ReadsWhatOtherWritersProduce) {
         {"<array><data>\n\tAAEC\n\t/w==\n</data><data></data></array>", Array{Data{{0, 1, 2, 255}}, Data{}}},
         {"<dict><key>k</key><string>first</string><key>k</key><string>last</string></dict>",
          Dictionary{{"k", "last"}}},
+        // Line ends read as "\n"; a carriage return survives only as a reference.
+        {"<array><string>a\r\nb\rc&#13;</string><string><![CDATA[x\r\ny]]></string></array>",
+         Array{"a\nb\nc\r", "x\ny"}},
+        {"<array><string>&apos;&#x0041;&#0000066;</string><string><![CDATA[<!-- kept "
+         "-->]]]></string></array>",
+         Array{"'AB", "<!-- kept -->]"}},
+        {"<array><?app hint?><string id=\"1\" lang='en' >a</string ><dict  note=\"x\"/></array >",
+         Array{"a", Dictionary{}}},
+        {"<dict><key/><string/><key>d</key><data/><key>t</key><true></true></dict>",
+         Dictionary{{"", ""}, {"d", Data{}}, {"t", true}}},
+        {"<dict><key>\xE9\x94\xAE</key><string>\xE5\x80\xBC &#x1F600;</string></dict>",
+         Dictionary{{"\xE9\x94\xAE", "\xE5\x80\xBC \xF0\x9F\x98\x80"}}},
     };
     for (const Case& testCase : cases) {
         std::optional<Value> read = PropertyList::parse(xmlDocument(testCase.body));
@@ -165,6 +177,12 @@ TEST(PropertyListXmlReader, MalformedDocumentsReadAsNothing) {
         "<dict><key>k</key><key>k2</key></dict>",
         "<dict>stray text<key>k</key><true/></dict>",
         "<array><unknown/></array>",
+        "<array><dat>x</dat></array>",
+        "<array><dote>x</dote></array>",
+        "<array><reel>1</reel></array>",
+        "<array><Dict/></array>",
+        "<array><trux/></array>",
+        "<array><plisT/></array>",
         "<array><integer>12abc</integer></array>",
         "<array><integer></integer></array>",
         "<array><integer>99999999999999999999</integer></array>",
@@ -180,12 +198,81 @@ TEST(PropertyListXmlReader, MalformedDocumentsReadAsNothing) {
         "<array>",
         "",
         "<true/><false/>",
+        "<dict><key>k</key><true/><false/></dict>",
+        "<array><key>k</key></array>",
+        "<dict><key>a<b/></key><true/></dict>",
+        "<dict><key>\xFF</key><true/></dict>",
+        "<array><string>a</integer></array>",
+        "<dict></array>",
+        "<array><string>unclosed</array>",
+        "<array><plist/></array>",
+        "<array><string>&nbsp;</string></array>",
+        "<array><string>a &amp b</string></array>",
+        "<array><string>a & b</string></array>",
+        "<array><string>a < b</string></array>",
+        "<array><string>&#0;</string></array>",
+        "<array><string>&#x110000;</string></array>",
+        "<array><string>&#;</string></array>",
+        "<array><string>&#xG1;</string></array>",
+        std::string("<array><string>nul \0 inside</string></array>", 44),
+        "<array><!-- unterminated </array>",
+        "<array><!--></array>",
+        "<array><?></array>",
+        "<array><string><![CDATA[unterminated</string></array>",
+        "<array><!DOCTYPE plist></array>",
+        "<array><string a=b>x</string></array>",
+        "<array><string a=\"<\">x</string></array>",
+        "<array><string a=\"1\"b=\"2\">x</string></array>",
     };
     for (const std::string& body : bodies)
         EXPECT_FALSE(PropertyList::parse(xmlDocument(body))) << body;
     EXPECT_FALSE(
         PropertyList::parse(xmlDocument("<dict><key>a</key><string>b</string></dict>").substr(0, 200)));
     EXPECT_FALSE(PropertyList::parse("<plist><dict></plist>"));
+    for (std::string_view document :
+         {"<plist/>", "<plist></plist>", "<plist>text<true/></plist>", "<dict/>trailing text",
+          "<array><plist></array></plist>", "<dict/><dict/>", "<plist><true/></plist><true/>", "</dict>",
+          "<dict/></dict>", "<?xml version=\"1.0\"", "<!-- only",
+          "<!DOCTYPE plist [ <!ENTITY x \"y\"> <dict/>", "<!DOCTYPEplist><dict/>", "<?><dict/>"})
+        EXPECT_FALSE(PropertyList::parse(document)) << document;
+}
+
+TEST(PropertyListXmlReader, SkipsDoctypesCommentsAndInstructionsAroundTheRoot) {
+    std::string document =
+        "<?xml version=\"1.0\"?>\n<!-- before -->\n"
+        "<!DOCTYPE plist SYSTEM \"file.dtd\" [\n"
+        "  <!ELEMENT plist (dict)> <!ATTLIST plist version CDATA \"1.0>\">\n"
+        "  <!-- a ] and a > in a comment --> <!ENTITY quote 'it''s ]>'>\n"
+        "]>\n<?app hint?>\n<plist version=\"1.0\"><dict><key>a</key><true/></dict></plist>\n"
+        "<!-- after --><?after?>\n";
+    std::optional<Value> read = PropertyList::parse(document);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(identical(*read, Dictionary{{"a", true}}));
+}
+
+// Every cut before the end of the root element leaves an element or markup open.
+TEST(PropertyListXmlReader, EveryTruncationReadsAsNothing) {
+    std::string document = xmlOf(everyType());
+    std::size_t rootEnd = document.rfind("</plist>");
+    for (std::size_t length = 0; length < rootEnd; ++length)
+        EXPECT_FALSE(PropertyList::parse(document.substr(0, length))) << length;
+    EXPECT_TRUE(PropertyList::parse(document.substr(0, rootEnd + 8)));
+}
+
+TEST(PropertyListCaps, HostileNestingReadsAsNothingWithoutExhaustingTheStack) {
+    constexpr std::size_t depth = 1'000'000;
+    std::string arrays;
+    for (std::size_t level = 0; level < depth; ++level)
+        arrays += "<array>";
+    EXPECT_FALSE(PropertyList::parse(arrays));
+    std::string mixed;
+    for (std::size_t level = 0; level < PropertyList::maxDepth / 2; ++level)
+        mixed += "<dict><key>k</key><array>";
+    std::string closing;
+    for (std::size_t level = 0; level < PropertyList::maxDepth / 2; ++level)
+        closing += "</array></dict>";
+    EXPECT_TRUE(PropertyList::parse(mixed + closing));
+    EXPECT_FALSE(PropertyList::parse(mixed + "<array/>" + closing));
 }
 
 TEST(PropertyListBinaryReader, CorruptOrHostileInputReadsAsNothing) {

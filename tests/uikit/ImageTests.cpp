@@ -75,6 +75,11 @@ TEST(Image, ApplicationIconsComeFromTheProviderElseAreGeneric) {
     });
     EXPECT_EQ(UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 3), own);
     EXPECT_EQ(asked, "com.example.mail 0 3");
+
+    UIImage::setApplicationIconProvider([](const std::string&, int, double) { return std::shared_ptr<UIImage>(); });
+    auto unknown = UIImage::applicationIconImageForBundleIdentifier("com.example.unknown", 0, 3);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->size(), (CGSize{60, 60}));
     UIImage::setApplicationIconProvider({});
 }
 

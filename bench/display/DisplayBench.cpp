@@ -1,0 +1,193 @@
+// From an input event to the pushed screen description, for a small pane and for a
+// 10,000-row table (virtual rows): once in process (the main thread's part: perform the
+// input, describe the window, publish the description) and once over HTTP (POST /input
+// until the description arrives on the event stream). Prints medians and the sizes of
+// the descriptions, which must not grow with the row count.
+
+#include "platform/display/Display.h"
+#include "platform/display/DisplayServer.h"
+#include "platform/display/ScreenFeed.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/display/SampleScreen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <httplib.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using display::InputCommand;
+using display::testing::SampleScreen;
+
+namespace {
+
+constexpr int iterations = 300;
+constexpr const char* token = "bench-token-0123456789abcdef";
+
+struct Case {
+    const char* name;
+    std::vector<display::testing::SampleSection> sections;
+    // The input of iteration i; each one changes the screen.
+    std::function<std::string(int)> input;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"small pane", display::testing::settingsSections(),
+         [](int) { return std::string(R"({"action": "toggle", "id": "switch:0.0"})"); }},
+        {"10,000-row table", display::testing::manyRows(10000),
+         [](int iteration) {
+             const int offset = ((iteration + 1) * 7919) % 9000 * 44;
+             return R"({"action": "scroll", "value": )" + std::to_string(offset) + "}";
+         }},
+    };
+}
+
+struct Figures {
+    double median = 0;
+    double p90 = 0;
+};
+
+Figures figures(std::vector<double> milliseconds) {
+    std::sort(milliseconds.begin(), milliseconds.end());
+    return {milliseconds[milliseconds.size() / 2], milliseconds[milliseconds.size() * 9 / 10]};
+}
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void inProcess(const Case& benchCase) {
+    SampleScreen screen(benchCase.sections);
+    display::ScreenFeed feed;
+    display::Display display(feed, {});
+    std::vector<double> times;
+    std::size_t bytes = 0;
+    std::uint64_t seen = feed.latest(0, 0).version;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        auto command = InputCommand::parse(benchCase.input(iteration));
+        const auto start = Clock::now();
+        auto result = display.perform(*command);
+        const auto pushed = feed.latest(seen, std::numeric_limits<std::uint64_t>::max());
+        times.push_back(since(start));
+        if (!result || !pushed.screen) {
+            std::fprintf(stderr, "%s: the input did not change the screen\n", benchCase.name);
+            return;
+        }
+        seen = pushed.version;
+        bytes = pushed.screen->size();
+    }
+    const Figures result = figures(times);
+    std::printf("%-18s in process  median %7.3f ms  p90 %7.3f ms  description %zu bytes\n", benchCase.name,
+                result.median, result.p90, bytes);
+}
+
+// Collects the screen versions an event stream delivers.
+class StreamWatcher {
+public:
+    explicit StreamWatcher(int port)
+        : thread_([this, port] {
+              httplib::Client client("127.0.0.1", port);
+              std::string buffer;
+              client.Get("/events", {{"Authorization", std::string("Bearer ") + token}},
+                         [&](const char* data, std::size_t length) {
+                             buffer.append(data, length);
+                             for (auto end = buffer.find("\n\n"); end != std::string::npos;
+                                  end = buffer.find("\n\n")) {
+                                 take(buffer.substr(0, end));
+                                 buffer.erase(0, end + 2);
+                             }
+                             return !stopping_;
+                         });
+          }) {}
+
+    ~StreamWatcher() {
+        stopping_ = true;
+        thread_.join();
+    }
+
+    bool waitFor(std::uint64_t version) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return latest_ >= version; });
+    }
+
+private:
+    void take(const std::string& message) {
+        constexpr std::string_view prefix = "event: screen\ndata: ";
+        if (!message.starts_with(prefix)) {
+            return;
+        }
+        const auto description = nlohmann::json::parse(message.substr(prefix.size()), nullptr, false);
+        std::lock_guard lock(mutex_);
+        latest_ = description.value("version", std::uint64_t(0));
+        arrived_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::uint64_t latest_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
+
+void overHttp(const Case& benchCase) {
+    SampleScreen screen(benchCase.sections);
+    display::DisplayServer::Options options;
+    options.token = token;
+    auto server = display::DisplayServer::start(options);
+    if (!server) {
+        std::fprintf(stderr, "cannot start the display: %s\n", server.error().message.c_str());
+        return;
+    }
+    const int port = (*server)->port();
+    std::vector<double> times;
+    std::thread driver([&] {
+        {
+            StreamWatcher stream(port);
+            httplib::Client client("127.0.0.1", port);
+            const httplib::Headers headers{{"Authorization", std::string("Bearer ") + token}};
+            for (int iteration = 0; iteration < iterations; ++iteration) {
+                const auto start = Clock::now();
+                auto answer = client.Post("/input", headers, benchCase.input(iteration), "application/json");
+                if (!answer || answer->status != 200) {
+                    break;
+                }
+                const auto version = nlohmann::json::parse(answer->body)["screen"].get<std::uint64_t>();
+                if (!stream.waitFor(version)) {
+                    break;
+                }
+                times.push_back(since(start));
+            }
+        }
+        foundation::RunLoop::main().stop();
+    });
+    foundation::RunLoop::main().run();
+    driver.join();
+    if (times.size() < iterations) {
+        std::fprintf(stderr, "%s: only %zu of %d inputs reached the stream\n", benchCase.name, times.size(),
+                     iterations);
+        return;
+    }
+    const Figures result = figures(times);
+    std::printf("%-18s over HTTP   median %7.3f ms  p90 %7.3f ms\n", benchCase.name, result.median,
+                result.p90);
+}
+
+} // namespace
+
+int main() {
+    foundation::RunLoop::main();
+    for (const auto& benchCase : cases()) {
+        inProcess(benchCase);
+        overHttp(benchCase);
+    }
+    return 0;
+}

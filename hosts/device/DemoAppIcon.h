@@ -1,0 +1,27 @@
+#pragma once
+
+// The home-screen icon of a demo application: a square with a diagonal gradient and a
+// light disc, in colours chosen from the app's name, so every app looks different and
+// the same app looks the same on every boot.
+
+#include "platform/foundation/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace device {
+
+class DemoAppIcon {
+public:
+    // The file the demo Info.plist files name ("AppIcon60x60" at twice the scale).
+    static constexpr std::string_view fileName = "AppIcon60x60@2x.png";
+    static constexpr int size = 120;
+
+    // RGBA rows, size × size.
+    static std::vector<std::uint8_t> pixels(std::string_view name);
+    static foundation::Result<void> write(const std::filesystem::path& file, std::string_view name);
+};
+
+} // namespace device

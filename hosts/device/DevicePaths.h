@@ -1,0 +1,45 @@
+#pragma once
+
+// Where the launcher installs this build's pieces in a device root, and the files it
+// keeps there while the device runs. All are device paths, resolved in the root.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace device {
+
+inline constexpr std::string_view bundlePath = "/Library/PreferenceBundles/VelmoPrefs.bundle";
+inline constexpr std::string_view settingsEntryPath =
+    "/Library/PreferenceLoader/Preferences/VelmoPrefs.plist";
+inline constexpr std::string_view substrateModulePath =
+    "/Library/MobileSubstrate/DynamicLibraries/VelmoApplist.dylib";
+inline constexpr std::string_view substrateFilterPath =
+    "/Library/MobileSubstrate/DynamicLibraries/VelmoApplist.plist";
+inline constexpr std::string_view applicationsPath = "/Applications";
+inline constexpr std::string_view killallPath = "/usr/bin/killall";
+inline constexpr std::string_view backboarddPath = "/usr/libexec/backboardd";
+
+// Kept by the launcher while the device runs.
+inline constexpr std::string_view runFolderPath = "/var/run";
+inline constexpr std::string_view lockPath = "/var/run/velmo.lock";
+inline constexpr std::string_view ticketPath = "/var/run/velmo-display.json";
+inline constexpr std::string_view backboarddPidPath = "/var/run/backboardd.pid";
+inline constexpr std::string_view busFolderPath = "/var/run/velmo-bus";
+
+// The device root of a program installed at devicePath, found from the program's own
+// host path ("<root>/usr/bin/killall" gives "<root>"); nullopt when it sits elsewhere.
+inline std::optional<std::filesystem::path> rootOfInstalledProgram(const std::filesystem::path& program,
+                                                                   std::string_view devicePath) {
+    std::filesystem::path root = program;
+    std::filesystem::path expected = std::filesystem::path(devicePath).relative_path();
+    for (auto component = expected.end(); component != expected.begin();) {
+        --component;
+        if (root.filename() != *component)
+            return std::nullopt;
+        root = root.parent_path();
+    }
+    return root;
+}
+
+} // namespace device

@@ -1,0 +1,21 @@
+#pragma once
+
+// Loads a preference bundle as the Settings app does: the module named by the bundle's
+// Info.plist "CFBundleExecutable" (else the bundle's name) is loaded from the bundle
+// folder in the device root, which registers its classes, and the class named by
+// "NSPrincipalClass" is created by name as the bundle's first pane.
+
+#include "platform/foundation/Result.h"
+
+#include <memory>
+#include <string_view>
+
+class UIViewController;
+
+class PreferenceBundle {
+public:
+    // bundlePath is a device path ("/Library/PreferenceBundles/VelmoPrefs.bundle").
+    // A module stays loaded for the process's life, as its classes stay registered.
+    static foundation::Result<std::shared_ptr<UIViewController>>
+    loadPrincipalController(std::string_view bundlePath);
+};

@@ -1,0 +1,151 @@
+// The Settings host: the Settings app with the installed preference bundles. It opens
+// the first installed entry (the Velmo pane) and runs the main run loop until SIGTERM
+// or SIGINT.
+//
+//   velmo-settings [--root DIR] [--bus ADDRESS] [--language en|zh-Hans] [--port N]
+//
+// Without --bus, notifications stay inside the process. With --port, the web display
+// serves the screen on that port (0: a free one) with the token in the environment
+// variable VELMO_DISPLAY_TOKEN, which only this user can read.
+
+#include "hosts/settings/SettingsApp.h"
+#include "hosts/settings/SettingsListController.h"
+#include "platform/display/DisplayServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/notify/NotificationTransport.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <string>
+#include <string_view>
+#include <sys/signalfd.h>
+
+namespace {
+
+struct Options {
+    std::filesystem::path root = foundation::DeviceRoot::defaultFolder();
+    std::optional<std::string> busAddress;
+    std::string language = "en";
+    std::optional<int> displayPort;
+};
+
+bool isLanguage(std::string_view language) {
+    return language == "en" || language == "zh-Hans";
+}
+
+std::optional<int> portNumber(std::string_view text) {
+    int port = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (failure != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    for (int index = 1; index < argc; ++index) {
+        std::string_view option = argv[index];
+        if (index + 1 >= argc)
+            return std::nullopt;
+        if (option == "--root")
+            options.root = argv[++index];
+        else if (option == "--bus")
+            options.busAddress = argv[++index];
+        else if (option == "--language")
+            options.language = argv[++index];
+        else if (option == "--port") {
+            options.displayPort = portNumber(argv[++index]);
+            if (!options.displayPort)
+                return std::nullopt;
+        } else
+            return std::nullopt;
+    }
+    if (!isLanguage(options.language))
+        return std::nullopt;
+    return options;
+}
+
+foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int port) {
+    const char* token = std::getenv("VELMO_DISPLAY_TOKEN");
+    if (token == nullptr || *token == '\0')
+        return foundation::Error{foundation::Error::Kind::Invalid, "the display needs VELMO_DISPLAY_TOKEN"};
+    display::DisplayServer::Options options;
+    options.token = token;
+    options.port = port;
+    // NOTE: Panes on screen keep their labels; the next pane opened shows the new language.
+    options.changeLanguage = [](const std::string& language) {
+        if (!isLanguage(language))
+            return false;
+        foundation::Bundle::setPreferredLanguage(language);
+        return true;
+    };
+    return display::DisplayServer::start(std::move(options));
+}
+
+// SIGTERM and SIGINT end the run loop, so the process exits through main's return.
+// Called first in main, so every thread started later blocks them too.
+void stopOnTerminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int descriptor = ::signalfd(-1, &signals, SFD_CLOEXEC);
+    foundation::RunLoop::main().watchDescriptor(descriptor, POLLIN,
+                                                [](short) { foundation::RunLoop::main().stop(); });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(
+            stderr,
+            "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--language en|zh-Hans] [--port N]\n");
+        return 64;
+    }
+    stopOnTerminationSignals();
+    foundation::DeviceRoot::setCurrent(options->root);
+    foundation::Bundle::setPreferredLanguage(options->language);
+    if (options->busAddress) {
+        if (auto joined = notify::NotificationTransport::useBus(*options->busAddress); !joined) {
+            std::fprintf(stderr, "velmo-settings: %s\n", joined.error().message.c_str());
+            return 1;
+        }
+    }
+    {
+        SettingsApp app;
+        app.makeKeyAndVisible();
+        // Declared after the app, so the display goes before the screens it shows.
+        std::unique_ptr<display::DisplayServer> display;
+        if (options->displayPort) {
+            auto started = startDisplay(*options->displayPort);
+            if (!started) {
+                std::fprintf(stderr, "velmo-settings: %s\n", started.error().message.c_str());
+                return 1;
+            }
+            display = std::move(*started);
+        }
+        const auto& entries = app.listController()->entries();
+        if (entries.empty()) {
+            std::fprintf(stderr, "velmo-settings: no Settings entry is installed\n");
+        } else if (auto pane = app.openEntry(entries.front()); !pane) {
+            std::fprintf(stderr, "velmo-settings: %s\n", pane.error().message.c_str());
+        }
+        std::printf("velmo-settings: ready\n");
+        std::fflush(stdout);
+        foundation::RunLoop::main().run();
+    }
+    notify::NotificationTransport::useInProcess();
+    return 0;
+}

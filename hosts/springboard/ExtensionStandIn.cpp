@@ -1,0 +1,82 @@
+#include "hosts/springboard/ExtensionStandIn.h"
+
+#include "platform/foundation/PropertyListFile.h"
+#include "platform/notify/DarwinNotificationCenter.h"
+#include "platform/notify/DistributedNotificationCenter.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* testBannerRequest = "lan.kavor.velmo/TestBanner";
+constexpr const char* testNotificationsRequest = "lan.kavor.velmo/TestNotifications";
+constexpr const char* preferencesFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
+// The names the panes' rows post after a write, and the colour announcement.
+constexpr const char* reloadNotifications[] = {
+    "lan.kavor.velmo/ReloadPrefs",   "lan.kavor.velmo/ReloadBanner",     "lan.kavor.velmo/ReloadDND",
+    "lan.kavor.velmo/ReloadDisplay", "lan.kavor.velmo/ReloadLockScreen", "lan.kavor.velmo/ReloadTime",
+};
+constexpr const char* colourAnnouncement = "lan.kavor.prefs.userdefaults";
+
+const char* statusName(foundation::PropertyListRead::Status status) {
+    switch (status) {
+    case foundation::PropertyListRead::Status::Missing:
+        return "missing";
+    case foundation::PropertyListRead::Status::Unreadable:
+        return "unreadable";
+    case foundation::PropertyListRead::Status::Dictionary:
+        break;
+    }
+    return "read";
+}
+
+} // namespace
+
+ExtensionStandIn::ExtensionStandIn() {
+    auto& darwin = notify::DarwinNotificationCenter::shared();
+    darwin.addObserver(this, &ExtensionStandIn::testRequested, testBannerRequest);
+    darwin.addObserver(this, &ExtensionStandIn::testRequested, testNotificationsRequest);
+    for (const char* name : reloadNotifications)
+        darwin.addObserver(this, &ExtensionStandIn::preferencesChanged, name);
+    notify::DistributedNotificationCenter::defaultCenter().addObserver(
+        this, &ExtensionStandIn::preferencesChanged, colourAnnouncement);
+    readPreferences();
+}
+
+ExtensionStandIn::~ExtensionStandIn() {
+    notify::DarwinNotificationCenter::shared().removeObserver(this);
+    notify::DistributedNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void ExtensionStandIn::testRequested(void* observer, const std::string& name,
+                                     const std::optional<std::string>&, const foundation::Dictionary&) {
+    static_cast<ExtensionStandIn*>(observer)->showBanner(name);
+}
+
+void ExtensionStandIn::preferencesChanged(void* observer, const std::string&,
+                                          const std::optional<std::string>&, const foundation::Dictionary&) {
+    static_cast<ExtensionStandIn*>(observer)->readPreferences();
+}
+
+void ExtensionStandIn::showBanner(const std::string& request) {
+    bool single = request == testBannerRequest;
+    foundation::Dictionary banner{
+        {"title", "Velmo"},
+        {"message", single ? "This is a test banner." : "These are test notifications."},
+        {"request", request},
+    };
+    std::printf("velmo-springboard: extension: %s\n", single ? "test banner" : "test notifications");
+    std::fflush(stdout);
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(bannerNotification, std::nullopt,
+                                                                            banner, true);
+}
+
+void ExtensionStandIn::readPreferences() {
+    foundation::PropertyListRead read = foundation::PropertyListFile::read(preferencesFile);
+    preferences_ = read.dictionary;
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(
+        preferencesNotification, std::nullopt,
+        foundation::Dictionary{
+            {"file", preferencesFile}, {"status", statusName(read.status)}, {"preferences", preferences_}},
+        true);
+}

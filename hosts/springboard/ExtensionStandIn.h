@@ -1,0 +1,43 @@
+#pragma once
+
+// The notification extension's stand-in inside SpringBoard. The real extension is
+// outside the system; this one does what the settings expect of it, visibly: it answers
+// the two test requests by announcing a sample banner, which the Settings host shows
+// over the Settings app, and it re-reads the main preference file whenever a pane says
+// that it changed, announcing what it now sees.
+//
+// Its announcements are distributed notifications of the device:
+//   "lan.velmo.springboard.banner"       {"title", "message", "request"}
+//   "lan.velmo.extension.preferences"    {"file", "status", "preferences"}
+
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+
+class ExtensionStandIn {
+public:
+    static constexpr const char* bannerNotification = "lan.velmo.springboard.banner";
+    static constexpr const char* preferencesNotification = "lan.velmo.extension.preferences";
+
+    // Observes from construction to destruction; main thread only.
+    ExtensionStandIn();
+    ~ExtensionStandIn();
+    ExtensionStandIn(const ExtensionStandIn&) = delete;
+    ExtensionStandIn& operator=(const ExtensionStandIn&) = delete;
+
+    // The preferences as last read.
+    const foundation::Dictionary& preferences() const { return preferences_; }
+
+private:
+    static void testRequested(void* observer, const std::string& name,
+                              const std::optional<std::string>& object,
+                              const foundation::Dictionary& userInfo);
+    static void preferencesChanged(void* observer, const std::string& name,
+                                   const std::optional<std::string>& object,
+                                   const foundation::Dictionary& userInfo);
+    void showBanner(const std::string& request);
+    void readPreferences();
+
+    foundation::Dictionary preferences_;
+};

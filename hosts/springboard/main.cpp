@@ -1,0 +1,104 @@
+// The SpringBoard host: the process whose main bundle is "com.apple.springboard". It
+// joins the device's bus, lets the substrate loader inject the modules whose filters
+// name SpringBoard, and runs the main run loop until SIGTERM or SIGINT.
+//
+//   velmo-springboard [--root DIR] [--bus ADDRESS]
+//
+// It prints "loaded PATH" or "skipped: REASON" for each module, then "ready" once
+// requests can reach the modules.
+
+#include "hosts/springboard/ExtensionStandIn.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/notify/NotificationTransport.h"
+#include "platform/springboard/MainBundle.h"
+#include "platform/springboard/SBApplicationController.h"
+#include "platform/springboard/SubstrateLoader.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <string>
+#include <string_view>
+#include <sys/signalfd.h>
+
+namespace {
+
+constexpr const char* springBoardIdentifier = "com.apple.springboard";
+constexpr const char* springBoardExecutable = "SpringBoard";
+
+struct Options {
+    std::filesystem::path root = foundation::DeviceRoot::defaultFolder();
+    std::optional<std::string> busAddress;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    for (int index = 1; index < argc; ++index) {
+        std::string_view option = argv[index];
+        if (index + 1 >= argc)
+            return std::nullopt;
+        if (option == "--root")
+            options.root = argv[++index];
+        else if (option == "--bus")
+            options.busAddress = argv[++index];
+        else
+            return std::nullopt;
+    }
+    return options;
+}
+
+// SIGTERM and SIGINT end the run loop, so the process exits through main's return.
+// Called first in main, so every thread started later blocks them too.
+void stopOnTerminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int descriptor = ::signalfd(-1, &signals, SFD_CLOEXEC);
+    foundation::RunLoop::main().watchDescriptor(descriptor, POLLIN,
+                                                [](short) { foundation::RunLoop::main().stop(); });
+}
+
+void loadSubstrateModules() {
+    for (const auto& module :
+         springboard::SubstrateLoader::loadModules(springBoardIdentifier, springBoardExecutable)) {
+        if (module)
+            std::printf("velmo-springboard: loaded %s\n", module->c_str());
+        else
+            std::printf("velmo-springboard: skipped: %s\n", module.error().message.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: velmo-springboard [--root DIR] [--bus ADDRESS]\n");
+        return 64;
+    }
+    stopOnTerminationSignals();
+    foundation::DeviceRoot::setCurrent(options->root);
+    springboard::MainBundle::setIdentifier(springBoardIdentifier);
+    if (options->busAddress) {
+        if (auto joined = notify::NotificationTransport::useBus(*options->busAddress); !joined) {
+            std::fprintf(stderr, "velmo-springboard: %s\n", joined.error().message.c_str());
+            return 1;
+        }
+    }
+    SBApplicationController::registerClass();
+    // SpringBoard knows its applications before anything can ask for them.
+    SBApplicationController::sharedInstance();
+    loadSubstrateModules();
+    ExtensionStandIn extension;
+    std::printf("velmo-springboard: ready\n");
+    std::fflush(stdout);
+    foundation::RunLoop::main().run();
+    notify::NotificationTransport::useInProcess();
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include "hosts/velmo/CtlCommand.h"
+
+#include "hosts/device/DeviceTicket.h"
+#include "hosts/velmo/CommandLine.h"
+#include "hosts/velmo/DisplayClient.h"
+#include "hosts/velmo/ScreenText.h"
+#include "platform/foundation/DeviceRoot.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace launcher {
+
+using foundation::Error;
+using foundation::Result;
+using nlohmann::json;
+
+namespace {
+
+constexpr int usageStatus = 64;
+constexpr double defaultWaitSeconds = 10;
+constexpr auto waitInterval = std::chrono::milliseconds(100);
+
+constexpr const char* usage =
+    "usage: velmo ctl [--root DIR] COMMAND\n"
+    "  screen [--text]          the screen description (JSON), or a plain rendering\n"
+    "  tap TEXT                 a row, button, bar button or alert action by its text\n"
+    "  set TEXT VALUE           a switch (on/off), slider, segment or text field by its row title\n"
+    "  type TEXT                into the focused text field\n"
+    "  back                     the back button\n"
+    "  move S.R S.R             a row to another place (section.row)\n"
+    "  delete S.R               a row\n"
+    "  search TEXT              into the search bar\n"
+    "  appearance light|dark\n"
+    "  wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)\n";
+
+struct Invocation {
+    std::vector<std::string> words; // the command's own words, after its name
+    double timeoutSeconds = defaultWaitSeconds;
+    bool text = false;
+};
+
+using Handler = std::function<Result<void>(DisplayClient&, const Invocation&)>;
+
+struct Command {
+    std::size_t wordCount; // after the command's name
+    Handler handler;
+};
+
+// An input the display performs; a JSON null value is left out.
+Handler input(std::function<json(const Invocation&)> makeInput) {
+    return [makeInput](DisplayClient& display, const Invocation& invocation) -> Result<void> {
+        auto answer = display.input(makeInput(invocation));
+        if (!answer)
+            return answer.error();
+        return {};
+    };
+}
+
+Result<void> printScreen(DisplayClient& display, const Invocation& invocation) {
+    auto screen = display.screen();
+    if (!screen)
+        return screen.error();
+    if (invocation.text)
+        std::printf("%s", ScreenText(*screen).rendered().c_str());
+    else
+        std::printf("%s\n", screen->dump(2, ' ', false, json::error_handler_t::replace).c_str());
+    return {};
+}
+
+// Polls the screen; a display that does not answer yet (a respring) is waited for too.
+Result<void> waitForText(DisplayClient& display, const Invocation& invocation) {
+    const std::string& text = invocation.words[0];
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(invocation.timeoutSeconds));
+    while (true) {
+        auto screen = display.screen();
+        if (screen && ScreenText(*screen).shows(text))
+            return {};
+        if (!screen && screen.error().kind != Error::Kind::Io)
+            return screen.error();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Error{Error::Kind::Timeout,
+                         "\"" + text + "\" is not on the screen after " +
+                             std::to_string(static_cast<int>(invocation.timeoutSeconds)) + " s"};
+        std::this_thread::sleep_for(waitInterval);
+    }
+}
+
+const std::map<std::string, Command, std::less<>>& commands() {
+    static const std::map<std::string, Command, std::less<>> table = {
+        {"screen", {0, printScreen}},
+        {"tap", {1, input([](const Invocation& i) {
+                     return json{{"action", "tap"}, {"text", i.words[0]}};
+                 })}},
+        {"set", {2, input([](const Invocation& i) {
+                     return json{{"action", "set"}, {"text", i.words[0]}, {"value", i.words[1]}};
+                 })}},
+        {"type", {1, input([](const Invocation& i) {
+                      return json{{"action", "type"}, {"value", i.words[0]}};
+                  })}},
+        {"back", {0, input([](const Invocation&) {
+                      return json{{"action", "back"}};
+                  })}},
+        {"move", {2, input([](const Invocation& i) {
+                      return json{{"action", "move"}, {"id", "row:" + i.words[0]}, {"value", i.words[1]}};
+                  })}},
+        {"delete", {1, input([](const Invocation& i) {
+                        return json{{"action", "delete"}, {"id", "row:" + i.words[0]}};
+                    })}},
+        {"search", {1, input([](const Invocation& i) {
+                        return json{{"action", "search"}, {"value", i.words[0]}};
+                    })}},
+        {"appearance", {1, input([](const Invocation& i) {
+                            return json{{"action", "appearance"}, {"value", i.words[0]}};
+                        })}},
+        {"wait", {1, waitForText}},
+    };
+    return table;
+}
+
+Result<Invocation> parseInvocation(CommandLine& commandLine) {
+    Invocation invocation;
+    invocation.text = commandLine.takeFlag("--text");
+    auto timeout = commandLine.takeOption("--timeout");
+    if (!timeout)
+        return timeout.error();
+    if (*timeout) {
+        const std::string& text = **timeout;
+        auto [end, failure] =
+            std::from_chars(text.data(), text.data() + text.size(), invocation.timeoutSeconds);
+        if (failure != std::errc() || end != text.data() + text.size() || !(invocation.timeoutSeconds > 0))
+            return Error{Error::Kind::Invalid, "--timeout needs a number of seconds"};
+    }
+    if (auto unknown = commandLine.firstUnknownOption())
+        return Error{Error::Kind::Invalid, "unknown option " + *unknown};
+    invocation.words = commandLine.words();
+    return invocation;
+}
+
+} // namespace
+
+int CtlCommand::main(const std::vector<std::string>& arguments) {
+    CommandLine commandLine(arguments);
+    auto root = commandLine.takeRoot();
+    auto invocation = root ? parseInvocation(commandLine) : Result<Invocation>(root.error());
+    if (!invocation || invocation->words.empty() || invocation->words.front() == "help") {
+        if (!invocation)
+            std::fprintf(stderr, "velmo ctl: %s\n", invocation.error().message.c_str());
+        std::fprintf(stderr, "%s", usage);
+        return usageStatus;
+    }
+    std::string name = invocation->words.front();
+    invocation->words.erase(invocation->words.begin());
+    auto command = commands().find(name);
+    if (command == commands().end() || command->second.wordCount != invocation->words.size()) {
+        std::fprintf(stderr, "velmo ctl: %s\n%s",
+                     command == commands().end() ? ("unknown command " + name).c_str()
+                                                 : ("wrong number of arguments for " + name).c_str(),
+                     usage);
+        return usageStatus;
+    }
+    foundation::DeviceRoot::setCurrent(*root);
+    auto ticket = device::DeviceTicket::read();
+    if (!ticket) {
+        std::fprintf(stderr, "velmo ctl: %s\n", ticket.error().message.c_str());
+        return 1;
+    }
+    DisplayClient display(*ticket);
+    Result<void> done = Error{Error::Kind::Invalid, "the display's answer is not a screen description"};
+    try {
+        done = command->second.handler(display, *invocation);
+    } catch (const json::exception&) {
+        // An answer of an unexpected shape: reported as such rather than a crash.
+    }
+    if (!done) {
+        std::fprintf(stderr, "velmo ctl: %s\n", done.error().message.c_str());
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace launcher

@@ -1,0 +1,30 @@
+#pragma once
+
+// `velmo ctl [--root DIR] COMMAND ...`: drives the running device's screen through its
+// display, as the page does. Commands:
+//
+//   screen [--text]            the screen description (JSON), or a plain rendering
+//   tap TEXT                   a row, button, bar button or alert action by its text
+//   set TEXT VALUE             a switch (on/off), slider, segment or text field by its row title
+//   type TEXT                  into the focused text field
+//   back
+//   move S.R S.R               a row of an editable table, to another place
+//   delete S.R
+//   search TEXT
+//   appearance light|dark
+//   wait TEXT [--timeout S]    until TEXT is on screen (default 10 s)
+//
+// Exit status 0 when done, 1 when the target is not on screen or the device refused,
+// 64 for a malformed command.
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+class CtlCommand {
+public:
+    static int main(const std::vector<std::string>& arguments);
+};
+
+} // namespace launcher

@@ -1,0 +1,224 @@
+#include "hosts/velmo/Launchd.h"
+
+#include "hosts/device/DevicePaths.h"
+#include "platform/foundation/DeviceRoot.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+using foundation::Error;
+using foundation::Result;
+
+namespace {
+
+constexpr auto startTimeout = std::chrono::seconds(30);
+constexpr auto waitTurn = std::chrono::milliseconds(50);
+constexpr auto idleTurn = std::chrono::seconds(1);
+// More crashes than this within the window: a host that cannot run, so give up.
+constexpr std::size_t maxRestarts = 5;
+constexpr auto restartWindow = std::chrono::seconds(60);
+
+fs::path devicePath(std::string_view path) {
+    return *foundation::DeviceRoot::resolve(path);
+}
+
+// Written beside and moved into place, so the device's killall never reads half an id.
+void recordPid(std::string_view path, pid_t pid) {
+    fs::path file = devicePath(path);
+    fs::path staging = file;
+    staging += ".new";
+    {
+        std::ofstream out(staging, std::ios::trunc);
+        out << pid << "\n";
+    }
+    std::error_code ignored;
+    fs::rename(staging, file, ignored);
+}
+
+void forgetPid(std::string_view path) {
+    std::error_code ignored;
+    fs::remove(devicePath(path), ignored);
+}
+
+} // namespace
+
+Launchd::Launchd(Configuration configuration, int signals)
+    : configuration_(std::move(configuration)), signals_(signals) {}
+
+Launchd::~Launchd() {
+    stopUserInterface();
+}
+
+Result<void> Launchd::boot() {
+    return startUserInterface();
+}
+
+Result<void> Launchd::run() {
+    while (!stopRequested_) {
+        turn(idleTurn);
+        if (stopRequested_)
+            break;
+        if (ChildProcess* ended = firstExited()) {
+            if (auto back = respring(*ended); !back)
+                return back;
+        }
+    }
+    return {};
+}
+
+Result<void> Launchd::startUserInterface() {
+    const std::string root = configuration_.root.string();
+    const std::string& bus = configuration_.busAddress;
+    if (auto started = startHost(backboardd_, "backboardd", devicePath(device::backboarddPath), {}); !started)
+        return started;
+    recordPid(device::backboarddPidPath, backboardd_->pid());
+    if (auto started = startHost(springBoard_, "velmo-springboard", configuration_.build.springBoardHost,
+                                 {"--root", root, "--bus", bus});
+        !started)
+        return started;
+    if (auto ready = waitUntil([this] { return ready_.contains(springBoard_.get()); }, "SpringBoard"); !ready)
+        return ready;
+    // The token travels in the environment, which only this user can read, never on the
+    // command line, which every user of the machine can.
+    if (auto started = startHost(settings_, "velmo-settings", configuration_.build.settingsHost,
+                                 {"--root", root, "--bus", bus, "--language", configuration_.language,
+                                  "--port", std::to_string(configuration_.port)},
+                                 {"VELMO_DISPLAY_TOKEN=" + configuration_.token});
+        !started)
+        return started;
+    return waitUntil([this] { return ready_.contains(settings_.get()) && displayAnswers(); }, "Settings");
+}
+
+// Settings first, backboardd last, as the device tears its user interface down.
+void Launchd::stopUserInterface() {
+    for (std::unique_ptr<ChildProcess>* host : {&settings_, &springBoard_, &backboardd_}) {
+        if (*host) {
+            (*host)->stop();
+            handOnOutput(**host);
+            ready_.erase(host->get());
+            host->reset();
+        }
+    }
+    forgetPid(device::backboarddPidPath);
+}
+
+Result<void> Launchd::respring(const ChildProcess& ended) {
+    std::fprintf(stderr, "velmo: %s ended (%s); restarting the user interface\n", ended.name().c_str(),
+                 ended.exitDescription().c_str());
+    // A respring ends backboardd on purpose, as often as the user likes; a host that
+    // keeps ending by itself is given up on.
+    if (&ended != backboardd_.get()) {
+        auto now = std::chrono::steady_clock::now();
+        while (!restarts_.empty() && now - restarts_.front() > restartWindow)
+            restarts_.pop_front();
+        restarts_.push_back(now);
+        if (restarts_.size() > maxRestarts)
+            return Error{Error::Kind::Refused, "the user interface keeps ending by itself; giving up"};
+    }
+    stopUserInterface();
+    if (auto started = startUserInterface(); !started)
+        return started;
+    std::fprintf(stderr, "velmo: the user interface is back\n");
+    return {};
+}
+
+Result<void> Launchd::startHost(std::unique_ptr<ChildProcess>& slot, std::string name,
+                                const fs::path& program, const std::vector<std::string>& arguments,
+                                std::vector<std::string> environment) {
+    auto child =
+        ChildProcess::start(std::move(name), program, arguments, {.environment = std::move(environment)});
+    if (!child)
+        return child.error();
+    slot = std::move(*child);
+    return {};
+}
+
+Result<void> Launchd::waitUntil(const std::function<bool()>& isReady, const std::string& what) {
+    auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    while (!isReady()) {
+        if (stopRequested_)
+            return Error{Error::Kind::Refused, "stopped while " + what + " was starting"};
+        if (ChildProcess* ended = firstExited())
+            return Error{Error::Kind::Io, ended->name() + " ended (" + ended->exitDescription() + ") while " +
+                                              what + " was starting"};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Error{Error::Kind::Timeout,
+                         what + " did not start within " + std::to_string(startTimeout.count()) + " seconds"};
+        turn(waitTurn);
+    }
+    return {};
+}
+
+void Launchd::turn(std::chrono::milliseconds timeout) {
+    std::vector<pollfd> descriptors{{signals_, POLLIN, 0}};
+    std::vector<ChildProcess*> children;
+    for (ChildProcess* child : {backboardd_.get(), springBoard_.get(), settings_.get()}) {
+        if (child && child->outputDescriptor() >= 0) {
+            descriptors.push_back({child->outputDescriptor(), POLLIN, 0});
+            children.push_back(child);
+        }
+    }
+    if (::poll(descriptors.data(), descriptors.size(), static_cast<int>(timeout.count())) <= 0)
+        return;
+    if (descriptors[0].revents & POLLIN)
+        readSignals();
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        if (descriptors[index + 1].revents == 0)
+            continue;
+        handOnOutput(*children[index]);
+    }
+}
+
+// The hosts' lines go to the launcher's standard error, so its standard output carries
+// only the display's address.
+void Launchd::handOnOutput(ChildProcess& child) {
+    child.readOutput([this, &child](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        if (line == child.name() + ": ready")
+            ready_.insert(&child);
+    });
+}
+
+void Launchd::readSignals() {
+    signalfd_siginfo information{};
+    while (::read(signals_, &information, sizeof information) == sizeof information) {
+        if (information.ssi_signo == SIGINT || information.ssi_signo == SIGTERM)
+            stopRequested_ = true;
+    }
+}
+
+ChildProcess* Launchd::firstExited() {
+    for (ChildProcess* child : {backboardd_.get(), springBoard_.get(), settings_.get()}) {
+        if (child && child->hasExited())
+            return child;
+    }
+    return nullptr;
+}
+
+// Whether the Settings host's display takes connections on its port yet.
+bool Launchd::displayAnswers() const {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(configuration_.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool answered = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return answered;
+}
+
+} // namespace launcher

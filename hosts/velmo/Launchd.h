@@ -1,0 +1,74 @@
+#pragma once
+
+// The device's launchd: it starts the user interface (the backboardd stand-in, the
+// SpringBoard host and the Settings host, which serves the display), hands on what they
+// print, and when backboardd dies (a respring, by the device's killall) or a host ends
+// by itself, restarts the whole user interface, with the display on the same port and
+// token, as the device restarts SpringBoard and every app.
+
+#include "hosts/device/BuildOutputs.h"
+#include "hosts/velmo/ChildProcess.h"
+#include "platform/foundation/Result.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace launcher {
+
+class Launchd {
+public:
+    struct Configuration {
+        device::BuildOutputs build;
+        std::filesystem::path root;
+        std::string busAddress;
+        int port = 0;
+        std::string token;
+        std::string language;
+    };
+
+    // signals: a non-blocking signalfd for SIGINT, SIGTERM and SIGCHLD, which the
+    // caller blocked.
+    Launchd(Configuration configuration, int signals);
+    ~Launchd();
+    Launchd(const Launchd&) = delete;
+    Launchd& operator=(const Launchd&) = delete;
+
+    // Starts the user interface and returns once the display answers.
+    foundation::Result<void> boot();
+    // Supervises until SIGINT or SIGTERM; an error when the user interface cannot be
+    // brought back.
+    foundation::Result<void> run();
+
+private:
+    foundation::Result<void> startUserInterface();
+    void stopUserInterface();
+    foundation::Result<void> respring(const ChildProcess& ended);
+    foundation::Result<void> startHost(std::unique_ptr<ChildProcess>& slot, std::string name,
+                                       const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments,
+                                       std::vector<std::string> environment = {});
+    foundation::Result<void> waitUntil(const std::function<bool()>& isReady, const std::string& what);
+    // Waits up to timeout for a signal or output, and handles what came.
+    void turn(std::chrono::milliseconds timeout);
+    void readSignals();
+    void handOnOutput(ChildProcess& child);
+    ChildProcess* firstExited();
+    bool displayAnswers() const;
+
+    Configuration configuration_;
+    int signals_;
+    bool stopRequested_ = false;
+    std::unique_ptr<ChildProcess> backboardd_;
+    std::unique_ptr<ChildProcess> springBoard_;
+    std::unique_ptr<ChildProcess> settings_;
+    // Hosts that printed their "ready" line.
+    std::set<const ChildProcess*> ready_;
+    std::deque<std::chrono::steady_clock::time_point> restarts_;
+};
+
+} // namespace launcher

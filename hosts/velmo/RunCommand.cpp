@@ -1,0 +1,215 @@
+#include "hosts/velmo/RunCommand.h"
+
+#include "hosts/device/BuildOutputs.h"
+#include "hosts/device/DeviceInstallation.h"
+#include "hosts/device/DevicePaths.h"
+#include "hosts/device/DeviceTicket.h"
+#include "hosts/velmo/CommandLine.h"
+#include "hosts/velmo/DeviceLock.h"
+#include "hosts/velmo/Launchd.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/notify/PrivateBus.h"
+
+#include <arpa/inet.h>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+using foundation::Error;
+using foundation::Result;
+
+namespace {
+
+constexpr std::size_t tokenBytes = 32;
+constexpr int usageStatus = 64;
+
+struct RunOptions {
+    fs::path root;
+    int port = 0;
+    std::string language = "en";
+};
+
+Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
+    CommandLine commandLine(arguments);
+    RunOptions options;
+    auto root = commandLine.takeRoot();
+    if (!root)
+        return root.error();
+    options.root = *root;
+    auto port = commandLine.takeOption("--port");
+    if (!port)
+        return port.error();
+    if (*port) {
+        const std::string& text = **port;
+        auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), options.port);
+        if (failure != std::errc() || end != text.data() + text.size() || options.port < 0 ||
+            options.port > 65535)
+            return Error{Error::Kind::Invalid, "--port needs a port number (0 for a free one)"};
+    }
+    auto language = commandLine.takeOption("--language");
+    if (!language)
+        return language.error();
+    options.language = language->value_or("en");
+    if (options.language != "en" && options.language != "zh-Hans")
+        return Error{Error::Kind::Invalid, "--language is en or zh-Hans"};
+    if (!commandLine.words().empty())
+        return Error{Error::Kind::Invalid, "unexpected argument " + commandLine.words().front()};
+    return options;
+}
+
+// 32 random bytes as hexadecimal text, new on every boot.
+Result<std::string> randomToken() {
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    unsigned char bytes[tokenBytes];
+    if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+        return Error{Error::Kind::Io, "cannot read /dev/urandom"};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token += digits[byte >> 4];
+        token += digits[byte & 0xf];
+    }
+    return token;
+}
+
+// A port that is free now; the Settings host binds it on every boot of the user
+// interface, so the address stays the same across a respring.
+Result<int> freePort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bool found = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    if (!found)
+        return Error{Error::Kind::Io, "cannot find a free port on 127.0.0.1"};
+    return static_cast<int>(ntohs(address.sin_port));
+}
+
+// SIGINT and SIGTERM stop the device, SIGCHLD tells of a process that ended; all
+// arrive through one descriptor that the supervision loop polls.
+int blockDeviceSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGCHLD})
+        sigaddset(&signals, signal);
+    ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+    return ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+// Everything one boot needs, in the order it is made; members end in reverse order,
+// so the hosts stop before the bus and the lock goes last.
+class Boot {
+public:
+    Result<void> start(const RunOptions& options);
+    Result<void> supervise() { return launchd_->run(); }
+    ~Boot() {
+        if (ticketCreated_)
+            device::DeviceTicket::remove();
+    }
+
+private:
+    Result<void> claimRoot(const fs::path& root);
+    Result<void> startDevice(const device::BuildOutputs& build, const RunOptions& options);
+
+    std::optional<DeviceLock> lock_;
+    notify::PrivateBus bus_;
+    std::unique_ptr<Launchd> launchd_;
+    bool ticketCreated_ = false;
+};
+
+// Takes the root's lock, so no other launcher uses the device meanwhile.
+Result<void> Boot::claimRoot(const fs::path& root) {
+    fs::path runFolder = *foundation::DeviceRoot::resolve(device::runFolderPath);
+    std::error_code error;
+    fs::create_directories(runFolder, error);
+    if (error)
+        return Error{Error::Kind::Io, "cannot create " + runFolder.string() + ": " + error.message()};
+    auto lock = DeviceLock::acquire(*foundation::DeviceRoot::resolve(device::lockPath));
+    if (!lock) {
+        if (lock.error().kind != Error::Kind::Refused)
+            return lock.error();
+        return Error{Error::Kind::Refused, "another `velmo run` is using the device at " + root.string() +
+                                               "; stop it first (Ctrl-C) or choose another --root"};
+    }
+    lock_.emplace(std::move(*lock));
+    // A ticket left by a launcher that did not end cleanly: the lock says it is gone.
+    device::DeviceTicket::remove();
+    return {};
+}
+
+Result<void> Boot::start(const RunOptions& options) {
+    auto build = device::BuildOutputs::ofRunningExecutable();
+    if (!build)
+        return build.error();
+    if (auto missing = build->firstMissing())
+        return Error{Error::Kind::Missing, "this build is incomplete: " + missing->string() +
+                                               " is missing (build the `velmo` target)"};
+    bool firstUse = device::DeviceInstallation::isFirstUse(options.root);
+    foundation::DeviceRoot::setCurrent(options.root);
+    if (auto claimed = claimRoot(options.root); !claimed)
+        return claimed;
+    if (auto installed = device::DeviceInstallation::install(*build, firstUse); !installed)
+        return installed;
+    return startDevice(*build, options);
+}
+
+Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptions& options) {
+    // The bus daemon starts before the signals are blocked, so it keeps the default
+    // handling of SIGTERM.
+    auto bus = bus_.start(*foundation::DeviceRoot::resolve(device::busFolderPath));
+    if (!bus)
+        return bus.error();
+    auto token = randomToken();
+    if (!token)
+        return token.error();
+    auto port = options.port != 0 ? Result<int>(options.port) : freePort();
+    if (!port)
+        return port.error();
+    int signals = blockDeviceSignals();
+    Launchd::Configuration configuration{build, options.root, *bus, *port, *token, options.language};
+    launchd_ = std::make_unique<Launchd>(std::move(configuration), signals);
+    if (auto booted = launchd_->boot(); !booted)
+        return booted;
+    device::DeviceTicket ticket{*port, *token, *bus, ::getpid()};
+    if (auto created = ticket.create(); !created)
+        return created;
+    ticketCreated_ = true;
+    std::printf("%s\n", ticket.displayAddress().c_str());
+    std::fflush(stdout);
+    return {};
+}
+
+} // namespace
+
+int RunCommand::main(const std::vector<std::string>& arguments) {
+    auto options = parseOptions(arguments);
+    if (!options) {
+        std::fprintf(stderr,
+                     "velmo run: %s\nusage: velmo run [--root DIR] [--port N] [--language en|zh-Hans]\n",
+                     options.error().message.c_str());
+        return usageStatus;
+    }
+    Boot boot;
+    Result<void> result = boot.start(*options);
+    if (result)
+        result = boot.supervise();
+    if (!result) {
+        std::fprintf(stderr, "velmo run: %s\n", result.error().message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace launcher

@@ -1,0 +1,18 @@
+#pragma once
+
+// `velmo run [--root DIR] [--port N] [--language en|zh-Hans]`: boots the device in the
+// root (made and installed on first use, this build's modules and stand-in programs
+// installed afresh on every boot), prints the display's address with its per-boot
+// token on a line of its own, and supervises the device until Ctrl-C.
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+class RunCommand {
+public:
+    static int main(const std::vector<std::string>& arguments);
+};
+
+} // namespace launcher

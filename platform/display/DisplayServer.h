@@ -1,0 +1,65 @@
+#pragma once
+
+// The web display's HTTP server: the page, its event stream of screen descriptions and
+// inspector events, and the input, image, download and upload endpoints. It listens on
+// 127.0.0.1 only, checks the Host header, requires the per-boot token on every request,
+// takes writes only from its own page, caps request bodies, and never waits on the main
+// thread without a time-out. Start and destroy it on the main thread; its HTTP threads
+// reach UIKit only through the main run loop.
+//
+//   GET  /?token=T        sets the token cookie and sends the browser on to "/"
+//   GET  /, /app.js, /app.css
+//   GET  /events          server-sent events: "screen" (a description), "inspector"
+//   GET  /screen          the current screen description
+//   POST /input           {"action": ..., "id" | "text": ..., "value": ..., "screen": N}
+//   GET  /image/<id>, /download/<n>, /inspector?since=<sequence>
+//   POST /upload          the picked document's bytes (header X-File-Name for its extension)
+//
+// Programs send the token as "Authorization: Bearer T".
+
+#include "platform/display/Display.h"
+#include "platform/foundation/Result.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace display {
+
+class DisplayServer {
+public:
+    struct Options {
+        // The per-boot token, given by whoever starts the display (see RequestGuard).
+        std::string token;
+        // 0: any free port. A port another server holds is refused, never shared.
+        int port = 0;
+        std::function<bool(const std::string& language)> changeLanguage;
+        std::string uploadFolder = Display::Options().uploadFolder;
+        // How long an HTTP thread waits for the main thread before answering 503.
+        std::chrono::milliseconds mainThreadTimeout{3000};
+        // Every open event stream holds one worker; the others serve the requests.
+        int workerThreads = 16;
+        int maximumStreams = 8;
+        // An idle stream sends a comment this often, which also finds clients that left.
+        std::chrono::milliseconds heartbeat{5000};
+    };
+
+    static foundation::Result<std::unique_ptr<DisplayServer>> start(Options options);
+    ~DisplayServer();
+    DisplayServer(const DisplayServer&) = delete;
+    DisplayServer& operator=(const DisplayServer&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:PORT/?token=T": the address to open the display at.
+    std::string address() const;
+    Display& display();
+
+private:
+    struct Implementation;
+    explicit DisplayServer(std::unique_ptr<Implementation> implementation);
+
+    std::unique_ptr<Implementation> implementation_;
+};
+
+} // namespace display

@@ -1,0 +1,23 @@
+#pragma once
+
+// The do-not-disturb keywords file, "lan.kavor.velmo.dndkeywords.plist": a dictionary
+// whose "dndkeywords" list holds the keywords in the user's order. Every store reads the
+// file first and replaces only that list, so the file's other keys survive. Nothing is
+// posted after a write: the notification extension reads the file itself.
+
+#include "platform/foundation/Value.h"
+
+class KeywordFile {
+public:
+    static constexpr const char* path = "/var/mobile/Library/Preferences/lan.kavor.velmo.dndkeywords.plist";
+    static constexpr const char* keywordsKey = "dndkeywords";
+
+    // The stored keywords; empty when the file is missing or unreadable or has no list.
+    // Elements that are not strings stay in place.
+    static foundation::Array load();
+    // Replaces the file's keyword list, atomically; a failed write is ignored.
+    static void store(const foundation::Array& keywords);
+
+private:
+    static foundation::Dictionary readContents();
+};

@@ -1,0 +1,100 @@
+#include "prefs/filter/FilterRuleStore.h"
+
+#include "platform/foundation/PropertyListFile.h"
+
+#include <algorithm>
+
+using foundation::Array;
+using foundation::Dictionary;
+
+namespace {
+
+constexpr const char* reminderKey = "NotificationAlert";
+
+void ensureList(Dictionary& document, const char* key) {
+    if (!document.array(key))
+        document.set(key, Array());
+}
+
+bool hasSectionID(const foundation::Value& rule, const std::string& identifier) {
+    std::optional<Dictionary> dictionary = rule.asDictionary();
+    return dictionary && dictionary->string("sectionID") == identifier;
+}
+
+} // namespace
+
+Dictionary FilterRuleStore::load() {
+    foundation::PropertyListRead read = foundation::PropertyListFile::read(mainFilePath);
+    Dictionary document = read.hasDictionary() ? read.dictionary : Dictionary();
+    ensureList(document, enabledKey);
+    ensureList(document, disabledKey);
+    return document;
+}
+
+void FilterRuleStore::save(const Dictionary& document) {
+    // NOTE: A failed write is not reported; the document in memory stays as it is.
+    (void)foundation::PropertyListFile::write(mainFilePath, document);
+}
+
+void FilterRuleStore::addApplication(const std::string& identifier) {
+    Dictionary document = load();
+    Array enabled = list(document, enabledKey);
+    if (std::ranges::none_of(enabled,
+                             [&](const foundation::Value& rule) { return hasSectionID(rule, identifier); }))
+        enabled.append(newRule(identifier));
+    save(document);
+}
+
+Array FilterRuleStore::list(const Dictionary& document, std::string_view key) {
+    return document.array(key).value_or(Array());
+}
+
+std::optional<Dictionary> FilterRuleStore::findRule(const Dictionary& document,
+                                                    const std::optional<std::string>& identifier) {
+    if (!identifier)
+        return std::nullopt;
+    for (const char* key : {enabledKey, disabledKey}) {
+        for (const foundation::Value& rule : list(document, key)) {
+            if (hasSectionID(rule, *identifier))
+                return rule.asDictionary();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Array> FilterRuleStore::items(const Dictionary& rule) {
+    return rule.array(itemsKey);
+}
+
+Array FilterRuleStore::ensureItems(Dictionary& rule) {
+    if (std::optional<Array> existing = items(rule))
+        return *existing;
+    Array created;
+    rule.set(itemsKey, created);
+    return created;
+}
+
+Dictionary FilterRuleStore::newRule(const std::string& identifier) {
+    return Dictionary{{"sectionID", identifier},
+                      {"condition", "or"},
+                      {"mode", "blacklist"},
+                      {"action", "saveVelmoApp"},
+                      {itemsKey, Array()}};
+}
+
+Dictionary FilterRuleStore::newConditionItem() {
+    return Dictionary{{"type", "message"}, {"method", "contains"}, {"keyword", ""}};
+}
+
+bool FilterRuleStore::reminderDeclined() {
+    foundation::PropertyListRead read = foundation::PropertyListFile::read(baseFilePath);
+    const foundation::Value* flag = read.dictionary.find(reminderKey);
+    return flag && flag->boolValue();
+}
+
+void FilterRuleStore::declineReminder() {
+    foundation::PropertyListRead read = foundation::PropertyListFile::read(baseFilePath);
+    Dictionary base = read.hasDictionary() ? read.dictionary : Dictionary();
+    base.set(reminderKey, true);
+    (void)foundation::PropertyListFile::write(baseFilePath, base);
+}

@@ -1,0 +1,79 @@
+#include "prefs/filter/VLMEditItemController.h"
+
+#include "prefs/filter/FilterRuleStore.h"
+#include "prefs/framework/Localization.h"
+#include "prefs/framework/TextEntryAlert.h"
+
+#include <array>
+
+namespace {
+
+const std::array<FilterRuleEditor::Field, 2> itemFields{{
+    {"type", "type", {"title", "subtitle", "message"}},
+    {"compare method", "method", {"contains", "regular"}},
+}};
+constexpr int keywordRow = 2;
+constexpr const char* keywordKey = "keyword";
+
+} // namespace
+
+VLMEditItemController::VLMEditItemController()
+    : FilterRuleEditor(reuseIdentifier, UITableViewCellStyle::Default) {}
+
+void VLMEditItemController::viewDidLoad() {
+    FilterRuleEditor::viewDidLoad();
+    _item = itemToEdit();
+}
+
+foundation::Dictionary VLMEditItemController::itemToEdit() {
+    if (index_ == newItemIndex) {
+        foundation::Dictionary created = FilterRuleStore::newConditionItem();
+        if (_appCondition) {
+            _items = FilterRuleStore::ensureItems(*_appCondition);
+            _items->append(created);
+        }
+        return created;
+    }
+    if (_items && index_ >= 0 && static_cast<std::size_t>(index_) < _items->size()) {
+        if (std::optional<foundation::Dictionary> existing =
+                (*_items)[static_cast<std::size_t>(index_)].asDictionary())
+            return *existing;
+    }
+    return foundation::Dictionary();
+}
+
+std::optional<std::string> VLMEditItemController::titleForHeaderInSection(UITableView&, int) {
+    return Localization::string("Item setting");
+}
+
+int VLMEditItemController::numberOfRowsInSection(UITableView&, int) {
+    return static_cast<int>(itemFields.size()) + 1;
+}
+
+std::shared_ptr<UITableViewCell> VLMEditItemController::cellForRowAtIndexPath(UITableView&,
+                                                                              const NSIndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < itemFields.size())
+        return cellWithTitle(indexPath, fieldLine(itemFields[row], _item));
+    // The keyword is shown as stored, never translated.
+    return cellWithTitle(indexPath, Localization::string(keywordKey) + " : " +
+                                        _item.string(keywordKey).value_or(std::string()));
+}
+
+void VLMEditItemController::didSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < itemFields.size())
+        presentChoice(indexPath, itemFields[row], _item);
+    else if (indexPath.row == keywordRow)
+        presentKeywordDialog(indexPath);
+}
+
+void VLMEditItemController::presentKeywordDialog(const NSIndexPath& indexPath) {
+    presentForRow(TextEntryAlert::make("Edit keyword", _item.string(keywordKey).value_or(std::string()),
+                                       "Confirm",
+                                       [this, alive = weak_from_this()](const std::string& text) {
+                                           if (alive.lock())
+                                               store(_item, keywordKey, text);
+                                       }),
+                  indexPath);
+}

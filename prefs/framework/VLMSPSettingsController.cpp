@@ -1,0 +1,162 @@
+#include "prefs/framework/VLMSPSettingsController.h"
+
+#include "platform/foundation/Process.h"
+#include "platform/notify/DarwinNotificationCenter.h"
+#include "platform/notify/DistributedNotificationCenter.h"
+#include "platform/preferences/PSSpecifier.h"
+#include "platform/runtime/ClassRegistration.h"
+#include "platform/uikit/AudioServices.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "prefs/framework/Localization.h"
+#include "prefs/framework/PreferenceDomain.h"
+
+namespace {
+
+const runtime::ClassRegistration<VLMSPSettingsController> registration{
+    "VLMSPSettingsController", "PSListController", {{"respring", &VLMSPSettingsController::respring}}};
+
+std::optional<PreferenceDomain> domainOf(const PSSpecifier& specifier) {
+    auto domain = specifier.defaults();
+    return domain ? PreferenceDomain::named(*domain) : std::nullopt;
+}
+
+bool announcesUserDefaults(std::string_view key) {
+    return key == "customBackgroundColor" || key == "lsCustomBackgroundColor";
+}
+
+void announceUserDefaults(const std::string& key, const foundation::Value& value,
+                          const PSSpecifier& specifier) {
+    foundation::Dictionary userInfo{{"key", key}, {"value", value}};
+    if (auto domain = specifier.defaults())
+        userInfo.set("domain", *domain);
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(
+        VLMSPSettingsController::userDefaultsAnnouncement, std::nullopt, userInfo);
+}
+
+void playChangeSound(const std::string& key, const foundation::Value& value, const PSSpecifier& specifier) {
+    if (key == "vibrate")
+        AudioServicesPlaySystemSound(static_cast<SystemSoundID>(value.integerValue()));
+    else if (specifier.cellType() == PSCellType::Segment)
+        AudioServicesPlaySystemSound(VLMSPSettingsController::segmentSound);
+}
+
+void respringDevice() {
+    // The result is not looked at: a failed spawn shows nothing and awaits nothing.
+    (void)foundation::Process::spawn("/usr/bin/killall", {"killall", "-9", "backboardd"});
+}
+
+// The store plays the segment sound for the framework's segmented-control cell, type 9.
+static_assert(static_cast<int>(PSCellType::Segment) == 9);
+
+} // namespace
+
+const PSSpecifierList& VLMSPSettingsController::specifiers() {
+    if (PSListController::specifiers().empty())
+        loadSpecifiers();
+    return PSListController::specifiers();
+}
+
+void VLMSPSettingsController::loadSpecifiers() {
+    setSpecifiers(loadSpecifiersFromPlistName(plistName(), weakSelf()));
+    const PSSpecifierList& loaded = PSListController::specifiers();
+    if (!requiredToggles_)
+        requiredToggles_ = foundation::Dictionary();
+    for (const auto& specifier : loaded) {
+        if (auto required = specifier->stringPropertyForKey("requires"))
+            requiredToggles_->set(*required, 0);
+    }
+    for (const auto& specifier : loaded) {
+        auto key = specifier->key();
+        if (!key || !requiredToggles_->contains(*key))
+            continue;
+        // A row with neither a stored value nor a default leaves its 0.
+        if (auto value = readPreferenceValue(specifier))
+            requiredToggles_->set(*key, *value);
+    }
+}
+
+void VLMSPSettingsController::updateVisibility() {
+    if (auto table = this->table()) {
+        table->beginUpdates();
+        table->endUpdates();
+    }
+}
+
+std::optional<foundation::Value>
+VLMSPSettingsController::readPreferenceValue(const std::shared_ptr<PSSpecifier>& specifier) {
+    if (!specifier)
+        return std::nullopt;
+    auto key = specifier->key();
+    auto domain = domainOf(*specifier);
+    if (key && domain) {
+        if (auto stored = domain->value(*key))
+            return stored;
+    }
+    if (const foundation::Value* fallback = specifier->defaultValue())
+        return *fallback;
+    return std::nullopt;
+}
+
+void VLMSPSettingsController::setPreferenceValue(const foundation::Value& value,
+                                                 const std::shared_ptr<PSSpecifier>& specifier) {
+    if (!specifier)
+        return;
+    PSListController::setPreferenceValue(value, specifier);
+    auto key = specifier->key();
+    if (key && requiredToggles_ && requiredToggles_->contains(*key)) {
+        requiredToggles_->set(*key, value);
+        updateVisibility();
+    }
+    // A domain that is not reverse-DNS is a failed write: ignored, as every failed write is.
+    if (auto domain = domainOf(*specifier); key && domain)
+        (void)domain->setValue(*key, value);
+    if (key && announcesUserDefaults(*key))
+        announceUserDefaults(*key, value, *specifier);
+    if (auto notification = specifier->stringPropertyForKey("PostNotification"))
+        notify::DarwinNotificationCenter::shared().postNotification(*notification);
+    if (specifier->propertyForKey("needRespring"))
+        respring();
+    if (key)
+        playChangeSound(*key, value, *specifier);
+}
+
+void VLMSPSettingsController::respring() {
+    presentRespringConfirmation("Apply");
+}
+
+void VLMSPSettingsController::presentRespringConfirmation(std::string_view titleKey) {
+    auto alert = UIAlertController::alertControllerWithTitle(
+        Localization::string(titleKey), Localization::string("Are you confirming respring?"),
+        UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle(Localization::string("Respring"),
+                                                    UIAlertActionStyle::Destructive,
+                                                    [](UIAlertAction&) { respringDevice(); }));
+    alert->addAction(
+        UIAlertAction::actionWithTitle(Localization::string("Cancel"), UIAlertActionStyle::Cancel));
+    presentViewController(alert, true);
+}
+
+double VLMSPSettingsController::heightForRowAtIndexPath(UITableView& tableView,
+                                                        const NSIndexPath& indexPath) {
+    auto specifier = specifierAtIndexPath(indexPath);
+    if (specifier && isCollapsed(*specifier))
+        return collapsedRowHeight;
+    return PSListController::heightForRowAtIndexPath(tableView, indexPath);
+}
+
+void VLMSPSettingsController::willDisplayCell(UITableView& tableView, UITableViewCell& cell,
+                                              const NSIndexPath& indexPath) {
+    PSListController::willDisplayCell(tableView, cell, indexPath);
+    cell.setClipsToBounds(true);
+}
+
+bool VLMSPSettingsController::isCollapsed(const PSSpecifier& specifier) const {
+    auto required = specifier.stringPropertyForKey("requires");
+    if (!required)
+        return false;
+    const foundation::Value* toggle = requiredToggles_ ? requiredToggles_->find(*required) : nullptr;
+    return toggle == nullptr || !toggle->boolValue();
+}

@@ -1,0 +1,40 @@
+#include "prefs/replace/ReplacementFile.h"
+
+#include "platform/foundation/PropertyListFile.h"
+
+foundation::Dictionary ReplacementFile::load() {
+    foundation::PropertyListRead read = foundation::PropertyListFile::read(path);
+    foundation::Dictionary contents = read.hasDictionary() ? read.dictionary : foundation::Dictionary{};
+    // NOTE: A file without a usable "Enabled" keeps its other keys: dropping them would
+    // lose what another program stored there. A value of the wrong type is replaced at
+    // the next save.
+    if (!contents.array(rulesKey))
+        contents.set(rulesKey, foundation::Array{});
+    return contents;
+}
+
+void ReplacementFile::save(const foundation::Dictionary& contents) {
+    (void)foundation::PropertyListFile::write(path, contents);
+}
+
+void ReplacementFile::appendRule(const std::string& sectionID) {
+    foundation::Dictionary contents = load();
+    rulesOf(contents).append(newRule(sectionID));
+    save(contents);
+}
+
+foundation::Dictionary ReplacementFile::newRule(const std::string& sectionID) {
+    return {
+        {"sectionID", sectionID}, {"method", "contains"}, {"type", "title"},      {"keyword", ""},
+        {"replaceSectionID", ""}, {"replaceTitle", ""},   {"replaceMessage", ""},
+    };
+}
+
+foundation::Array ReplacementFile::rulesOf(const foundation::Dictionary& contents) {
+    return contents.array(rulesKey).value_or(foundation::Array{});
+}
+
+std::string ReplacementFile::valueOf(const foundation::Value& rule, std::string_view key) {
+    std::optional<foundation::Dictionary> dictionary = rule.asDictionary();
+    return dictionary ? dictionary->string(key).value_or("") : "";
+}

@@ -1,0 +1,17 @@
+#include "prefs/root/NoticeAlert.h"
+
+#include "platform/uikit/UIAlertController.h"
+#include "prefs/framework/Localization.h"
+
+std::shared_ptr<UIAlertController> NoticeAlert::make(std::string title, std::string_view messageKey,
+                                                     UIAlertActionStyle okStyle,
+                                                     std::function<void()> afterOK) {
+    auto alert = UIAlertController::alertControllerWithTitle(
+        std::move(title), Localization::string(messageKey), UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle(Localization::string("OK"), okStyle,
+                                                    [afterOK = std::move(afterOK)](UIAlertAction&) {
+                                                        if (afterOK)
+                                                            afterOK();
+                                                    }));
+    return alert;
+}

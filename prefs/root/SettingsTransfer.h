@@ -1,0 +1,41 @@
+#pragma once
+
+// The sources and the target of the settings transfer, apart from the screens: the
+// share sheet's item (the main preference file, exactly as stored), a picked document,
+// and the preset download. Every import source yields the imported dictionary, or none
+// when nothing could be read as a dictionary.
+
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class SettingsTransfer {
+public:
+    // The raw bytes of the last successful download; nothing else reads them.
+    static constexpr const char* presetCopyPath =
+        "/var/mobile/Library/Preferences/lan.kavor.velmo.server.plist";
+    // The key of the bundle's Info.plist that may name the whole preset address.
+    static constexpr const char* presetAddressKey = "VLMPresetServerURL";
+    static constexpr const char* defaultPresetAddress = "http://127.0.0.1:88/lan.kavor.velmo.prefs.plist";
+    // The document type the picker offers.
+    static constexpr const char* propertyListType = "com.apple.property-list";
+
+    // The share sheet's one item: the main preference file's address, which the display
+    // offers for download.
+    static std::string exportItem();
+
+    // The first picked document's dictionary; none when there is no first address, when
+    // it is no "file://" address of a device path, or when the file holds no dictionary.
+    static std::optional<foundation::Dictionary> readPickedDocument(const std::vector<std::string>& urls);
+
+    // The bundle's preset address, else the default.
+    static std::string presetAddress();
+    // Downloads the preset, bounded in time and size, on the calling thread. An error when
+    // no data came back; the preset copy then keeps its contents. Otherwise the body
+    // replaces the preset copy, whatever it holds, and the copy is read back: the value
+    // is its dictionary, or none.
+    static foundation::Result<std::optional<foundation::Dictionary>> downloadPreset();
+};

@@ -1,0 +1,8 @@
+#include "prefs/root/VLMXDNDController.h"
+
+#include "platform/runtime/ClassRegistration.h"
+
+namespace {
+const runtime::ClassRegistration<VLMXDNDController> registration{"VLMXDNDController",
+                                                                 "VLMSPSettingsController"};
+}

@@ -1,0 +1,408 @@
+#include "platform/display/DisplayServer.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Recorder.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIActivityViewController.h"
+#include "platform/uikit/UIDocumentPickerDelegate.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "tests/display/SampleScreen.h"
+
+#include <filesystem>
+#include <future>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+using display::DisplayServer;
+using display::testing::SampleScreen;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* token = "test-token-0123456789abcdef";
+
+class DisplayServerTest : public ::testing::Test {
+protected:
+    SampleScreen screen;
+    std::unique_ptr<DisplayServer> server;
+
+    void SetUp() override { server = startServer(options()); }
+
+    static DisplayServer::Options options() {
+        DisplayServer::Options options;
+        options.token = token;
+        options.heartbeat = 100ms;
+        return options;
+    }
+
+    static std::unique_ptr<DisplayServer> startServer(DisplayServer::Options options) {
+        auto started = DisplayServer::start(std::move(options));
+        EXPECT_TRUE(started) << (started ? "" : started.error().message);
+        return started ? std::move(*started) : nullptr;
+    }
+
+    // The request runs on another thread while this one, the main thread, serves the display.
+    template <typename Call> auto onClient(Call call) {
+        return whileServing([this, call] {
+            httplib::Client client("127.0.0.1", server->port());
+            client.set_read_timeout(10);
+            return call(client);
+        });
+    }
+
+    // Runs work on another thread and the main run loop until it is done.
+    template <typename Work> static auto whileServing(Work work) {
+        std::atomic<bool> done = false;
+        auto future = std::async(std::launch::async, [&] {
+            auto result = work();
+            done = true;
+            foundation::RunLoop::main().post([] {}); // wakes the loop to see it
+            return result;
+        });
+        foundation::RunLoop::main().runUntil([&] { return done.load(); }, 20s);
+        return future.get();
+    }
+
+    httplib::Result get(const std::string& path, httplib::Headers headers = bearer()) {
+        return onClient([path, headers](httplib::Client& client) { return client.Get(path, headers); });
+    }
+
+    httplib::Result post(const std::string& path, const std::string& body,
+                         httplib::Headers headers = bearer(), const std::string& type = "application/json") {
+        return onClient([path, body, headers, type](httplib::Client& client) {
+            return client.Post(path, headers, body, type);
+        });
+    }
+
+    static httplib::Headers bearer() { return {{"Authorization", std::string("Bearer ") + token}}; }
+    httplib::Headers cookie() const {
+        return {{"Cookie", "velmo-token-" + std::to_string(server->port()) + "=" + token}};
+    }
+    std::string ownOrigin() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
+
+    bool enabledSwitchIsOn() { return screen.list->sections[0].rows[0].on; }
+    bool nothingChanged() { return enabledSwitchIsOn() && screen.list->selections.empty(); }
+
+    static constexpr const char* toggle = R"({"action": "toggle", "id": "switch:0.0"})";
+};
+
+TEST_F(DisplayServerTest, AcceptsInputAndShowsTheNewScreen) {
+    auto answer = post("/input", toggle);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    EXPECT_FALSE(enabledSwitchIsOn());
+    const json result = json::parse(answer->body);
+    EXPECT_EQ(result["ok"], true);
+
+    auto now = get("/screen");
+    ASSERT_TRUE(now);
+    ASSERT_EQ(now->status, 200);
+    const json description = json::parse(now->body);
+    EXPECT_EQ(description["version"], result["screen"]);
+    EXPECT_EQ(description["screen"]["content"]["cells"][0]["accessoryView"]["on"], false);
+}
+
+TEST_F(DisplayServerTest, RefusesRequestsWithoutTheToken) {
+    const struct {
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {{}, 401},
+        {{{"Authorization", "Bearer wrong-token-0123456789"}}, 403},
+        {{{"Authorization", std::string("Bearer ") + token + "x"}}, 403},
+        {{{"Cookie", "velmo-token-1=" + std::string(token)}}, 401}, // another port's cookie
+        {{{"Cookie", "other=1; velmo-token-" + std::to_string(server->port()) + "=nope"}}, 403},
+    };
+    for (const auto& request : cases) {
+        auto page = get("/screen", request.headers);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, request.status);
+        auto headers = request.headers;
+        headers.emplace("Origin", ownOrigin());
+        auto write = post("/input", toggle, headers);
+        ASSERT_TRUE(write);
+        EXPECT_EQ(write->status, request.status);
+        EXPECT_EQ(write->body.find(token), std::string::npos);
+    }
+    EXPECT_TRUE(nothingChanged());
+}
+
+TEST_F(DisplayServerTest, RefusesAnotherHostName) {
+    for (const std::string& host :
+         {"evil.example:" + std::to_string(server->port()), std::string("127.0.0.1"),
+          "127.0.0.1:" + std::to_string(server->port() + 1)}) {
+        auto headers = bearer();
+        headers.emplace("Host", host);
+        auto answer = post("/input", toggle, headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 421) << host;
+    }
+    EXPECT_TRUE(nothingChanged());
+}
+
+TEST_F(DisplayServerTest, RefusesWritesFromOtherOrigins) {
+    const httplib::Headers cases[] = {
+        {{"Authorization", std::string("Bearer ") + token}, {"Origin", "http://evil.example"}},
+        {{"Authorization", std::string("Bearer ") + token}, {"Sec-Fetch-Site", "cross-site"}},
+        {{"Authorization", std::string("Bearer ") + token}, {"Origin", "http://localhost:1"}},
+        cookie(), // a browser's write without its origin
+    };
+    for (const auto& headers : cases) {
+        auto answer = post("/input", toggle, headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 403);
+    }
+    EXPECT_TRUE(nothingChanged());
+
+    auto headers = cookie();
+    headers.emplace("Origin", ownOrigin());
+    headers.emplace("Sec-Fetch-Site", "same-origin");
+    auto answer = post("/input", toggle, headers);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << answer->body;
+}
+
+TEST_F(DisplayServerTest, RefusesBadInputAndChangesNothing) {
+    const struct {
+        std::string body;
+        std::string type;
+        int status;
+    } cases[] = {
+        {"{not json", "application/json", 400},
+        {R"({"action": "toggle", "id": "switch:42.0"})", "application/json", 400},
+        {R"({"action": "toggle", "id": "switch:0.0", "screen": 999999})", "application/json", 409},
+        {toggle, "text/plain", 415},
+        {std::string(2 << 20, ' '), "application/json", 413},
+    };
+    for (const auto& input : cases) {
+        auto answer = post("/input", input.body, bearer(), input.type);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, input.status) << input.body.substr(0, 60) << ": " << answer->body;
+    }
+    EXPECT_TRUE(nothingChanged());
+}
+
+TEST_F(DisplayServerTest, TheAddressTokenBecomesACookieAndThePageIsLockedDown) {
+    auto first = get("/?token=" + std::string(token), {});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 303);
+    EXPECT_EQ(first->get_header_value("Location"), "/");
+    const std::string setCookie = first->get_header_value("Set-Cookie");
+    EXPECT_NE(setCookie.find("velmo-token-" + std::to_string(server->port()) + "=" + token),
+              std::string::npos);
+    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
+
+    auto page = get("/", cookie());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    EXPECT_NE(page->body.find("/app.js"), std::string::npos);
+    EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
+    EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+    const std::string policy = page->get_header_value("Content-Security-Policy");
+    for (const char* directive : {"default-src 'self'", "img-src 'self' data:", "style-src 'self'",
+                                  "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'"}) {
+        EXPECT_NE(policy.find(directive), std::string::npos) << directive;
+    }
+    auto script = get("/app.js", cookie());
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->status, 200);
+    EXPECT_NE(script->get_header_value("Content-Type").find("javascript"), std::string::npos);
+
+    auto refused = get("/?token=not-the-token-at-all", {});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+}
+
+TEST_F(DisplayServerTest, EventsDeliverADescriptionAfterEachChange) {
+    std::promise<void> firstScreen;
+    std::atomic<bool> sawChange = false;
+    auto stream = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", server->port());
+        std::string received;
+        bool announced = false;
+        client.Get("/events", bearer(), [&](const char* data, std::size_t length) {
+            received.append(data, length);
+            if (!announced && received.find("event: screen") != std::string::npos) {
+                announced = true;
+                firstScreen.set_value();
+                foundation::RunLoop::main().post([] {});
+            }
+            if (received.find("\"on\":false") != std::string::npos) {
+                sawChange = true;
+                foundation::RunLoop::main().post([] {});
+                return false;
+            }
+            return true;
+        });
+    });
+    auto announced = firstScreen.get_future();
+    auto& loop = foundation::RunLoop::main();
+    ASSERT_TRUE(loop.runUntil([&] { return announced.wait_for(0s) == std::future_status::ready; }, 10s));
+    // A change made on the device, not through the display, reaches the page too.
+    loop.post([this] {
+        auto cell = screen.list->table()->cellForRowAtIndexPath({0, 0});
+        std::static_pointer_cast<UISwitch>(cell->accessoryView())->userSetOn(false);
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return sawChange.load(); }, 10s));
+    stream.get();
+}
+
+TEST_F(DisplayServerTest, StreamsWhoseClientLeftAreEnded) {
+    server.reset();
+    auto oneStream = options();
+    oneStream.maximumStreams = 1;
+    oneStream.heartbeat = 50ms;
+    server = startServer(oneStream);
+    auto open = [this] {
+        httplib::Client client("127.0.0.1", server->port());
+        int status = 0;
+        auto result = client.Get(
+            "/events", bearer(),
+            [&](const httplib::Response& response) {
+                status = response.status;
+                return true;
+            },
+            [](const char*, std::size_t) { return false; });
+        return status;
+    };
+    for (int round = 0; round < 3; ++round) {
+        // The client hangs up at once; its worker must be free for the next stream.
+        EXPECT_EQ(whileServing(open), 200) << "round " << round;
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+TEST_F(DisplayServerTest, AnotherServerCannotShareThePort) {
+    auto samePort = options();
+    samePort.port = server->port();
+    auto second = DisplayServer::start(samePort);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(get("/screen"));
+}
+
+TEST_F(DisplayServerTest, AnswersWhenTheMainThreadIsBusy) {
+    server.reset();
+    auto impatient = options();
+    impatient.mainThreadTimeout = 200ms;
+    server = startServer(impatient);
+    httplib::Client client("127.0.0.1", server->port());
+    // This thread is the main thread and does not run its loop meanwhile.
+    auto answer = client.Post("/input", bearer(), toggle, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503);
+    foundation::RunLoop::main().runUntilIdle();
+}
+
+TEST_F(DisplayServerTest, TheInspectorNeverShowsTheToken) {
+    foundation::Recorder::shared().record(foundation::Recorder::kindURLOpened,
+                                          std::string("http://x/?t=") + token,
+                                          {{"argument", std::string(token)}});
+    auto events = get("/inspector");
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->status, 200);
+    EXPECT_EQ(events->body.find(token), std::string::npos);
+    EXPECT_NE(events->body.find("http://x/?t=[token]"), std::string::npos);
+}
+
+TEST_F(DisplayServerTest, ServesImagesByIdOnly) {
+    const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+                                 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
+                                 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00,
+                                 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    auto image = UIImage::imageWithData(foundation::Data{{std::begin(png), std::end(png)}});
+    ASSERT_TRUE(image);
+    screen.list->table()->setTableHeaderView(std::make_shared<UIImageView>(image));
+    auto served = get("/image/" + std::to_string(image->identifier()));
+    ASSERT_TRUE(served);
+    ASSERT_EQ(served->status, 200);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(served->body.size(), sizeof png);
+
+    for (const std::string& path :
+         {"/image/" + std::to_string(image->identifier() + 1000), std::string("/image/../etc"),
+          std::string("/image/99999999999999999999")}) {
+        auto missing = get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
+class RecordingPickerDelegate : public UIDocumentPickerDelegate {
+public:
+    std::vector<std::string> picked;
+    void didPickDocumentsAtURLs(UIDocumentPickerViewController&,
+                                const std::vector<std::string>& urls) override {
+        picked = urls;
+    }
+};
+
+class DisplayFilesTest : public DisplayServerTest {
+protected:
+    std::filesystem::path root;
+
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() / ("velmo-display-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        ASSERT_TRUE(foundation::DeviceRoot::createLayout(root));
+        foundation::DeviceRoot::setCurrent(root);
+        DisplayServerTest::SetUp();
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+};
+
+TEST_F(DisplayFilesTest, TheShareSheetOffersItsFileForDownload) {
+    const std::string devicePath = "/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
+    ASSERT_TRUE(
+        foundation::FileSystem::writeAtomically(*foundation::DeviceRoot::resolve(devicePath), "<plist/>"));
+    screen.list->presentViewController(
+        std::make_shared<UIActivityViewController>(std::vector<std::string>{"file://" + devicePath}), true);
+
+    const json description = json::parse(get("/screen")->body);
+    ASSERT_EQ(description["layers"][0]["kind"], "share");
+    EXPECT_EQ(description["layers"][0]["items"][0]["name"], "lan.kavor.velmo.prefs.plist");
+    auto file = get(description["layers"][0]["items"][0]["download"].get<std::string>());
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->status, 200);
+    EXPECT_EQ(file->body, "<plist/>");
+    EXPECT_NE(file->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+    EXPECT_EQ(get("/download/1")->status, 404);
+}
+
+TEST_F(DisplayFilesTest, AnUploadBecomesANewFileForThePicker) {
+    RecordingPickerDelegate delegate;
+    auto picker = std::make_shared<UIDocumentPickerViewController>(
+        std::vector<std::string>{"com.apple.property-list"}, UIDocumentPickerMode::Import);
+    picker->setDelegate(&delegate);
+    screen.list->presentViewController(picker, true);
+
+    auto headers = bearer();
+    headers.emplace("X-File-Name", "../../../Library/evil.plist");
+    auto answer = post("/upload", "<plist/>", headers, "application/octet-stream");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    ASSERT_EQ(delegate.picked.size(), 1u);
+    const std::string url = delegate.picked[0];
+    ASSERT_TRUE(url.starts_with("file:///var/mobile/tmp/"));
+    const std::string name = url.substr(url.find_last_of('/') + 1);
+    EXPECT_TRUE(name.starts_with("upload-")) << name;
+    EXPECT_TRUE(name.ends_with(".plist")) << name;
+    auto stored = foundation::FileSystem::read(*foundation::DeviceRoot::resolve(url.substr(7)), 1024);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, "<plist/>");
+    EXPECT_FALSE(std::filesystem::exists(root / "Library" / "evil.plist"));
+
+    // With the picker gone, an upload has nowhere to go.
+    auto late = post("/upload", "x", headers, "application/octet-stream");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->status, 409);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// Installing a build into a device root: every boot replaces the modules and stand-in
+// programs, the demo applications come only with the root's first use.
+
+#include "hosts/device/DeviceInstallation.h"
+
+#include "TemporaryFolder.h"
+#include "hosts/device/BuildOutputs.h"
+#include "hosts/device/DemoAppIcon.h"
+#include "hosts/device/DevicePaths.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/springboard/SBApplicationController.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <stb_image.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using device::BuildOutputs;
+using device::DeviceInstallation;
+
+namespace {
+
+void writeFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::trunc) << text;
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path inRoot(std::string_view devicePath) {
+    return *foundation::DeviceRoot::resolve(devicePath);
+}
+
+// A build folder whose modules and programs are small text files, so a test can tell
+// one build's from another's; the demo applications are the real build's.
+class DeviceInstallationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        build = BuildOutputs::inBuildFolder(buildFolder.path());
+        build.demoApplications = BuildOutputs::inBuildFolder(VELMO_BUILD_DIR).demoApplications;
+        writeBuild("first");
+        foundation::DeviceRoot::setCurrent(root());
+    }
+    void TearDown() override { foundation::DeviceRoot::setCurrent({}); }
+
+    fs::path root() const { return rootFolder.path() / "device"; }
+
+    void writeBuild(const std::string& version) {
+        writeFile(build.bundle / "Info.plist", "bundle " + version);
+        writeFile(build.bundle / "VelmoPrefs", "module " + version);
+        writeFile(build.settingsEntry, "entry " + version);
+        writeFile(build.substrateModule, "dylib " + version);
+        writeFile(build.substrateFilter, "filter " + version);
+        for (const fs::path& program :
+             {build.killall, build.backboardd, build.settingsHost, build.springBoardHost}) {
+            writeFile(program, "#!/bin/sh\n# " + version + "\n");
+            fs::permissions(program, fs::perms::owner_all);
+        }
+    }
+
+    TemporaryFolder buildFolder;
+    TemporaryFolder rootFolder;
+    BuildOutputs build;
+};
+
+TEST_F(DeviceInstallationTest, FirstUseIsAMissingOrEmptyRoot) {
+    EXPECT_TRUE(DeviceInstallation::isFirstUse(root()));
+    fs::create_directories(root());
+    EXPECT_TRUE(DeviceInstallation::isFirstUse(root()));
+    writeFile(root() / "var" / "note", "");
+    EXPECT_FALSE(DeviceInstallation::isFirstUse(root()));
+}
+
+TEST_F(DeviceInstallationTest, InstallsEveryPieceAtItsDevicePath) {
+    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    const std::map<std::string_view, std::string> expected = {
+        {"/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs", "module first"},
+        {"/Library/PreferenceBundles/VelmoPrefs.bundle/Info.plist", "bundle first"},
+        {"/Library/PreferenceLoader/Preferences/VelmoPrefs.plist", "entry first"},
+        {"/Library/MobileSubstrate/DynamicLibraries/VelmoApplist.dylib", "dylib first"},
+        {"/Library/MobileSubstrate/DynamicLibraries/VelmoApplist.plist", "filter first"},
+        {"/usr/bin/killall", "#!/bin/sh\n# first\n"},
+        {"/usr/libexec/backboardd", "#!/bin/sh\n# first\n"},
+    };
+    for (const auto& [devicePath, text] : expected)
+        EXPECT_EQ(readFile(inRoot(devicePath)), text) << devicePath;
+    for (std::string_view program : {device::killallPath, device::backboarddPath})
+        EXPECT_EQ(::access(inRoot(program).c_str(), X_OK), 0) << program;
+    EXPECT_TRUE(fs::is_symlink(root() / "User"));
+}
+
+TEST_F(DeviceInstallationTest, EveryBootInstallsThisBuildAfresh) {
+    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    writeFile(inRoot("/Library/PreferenceBundles/VelmoPrefs.bundle/Stale.plist"), "left from an older build");
+    writeFile(inRoot(device::substrateModulePath), "changed in the root");
+    writeBuild("second");
+
+    ASSERT_TRUE(DeviceInstallation::install(build, false));
+
+    EXPECT_EQ(readFile(inRoot("/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs")), "module second");
+    EXPECT_EQ(readFile(inRoot(device::substrateModulePath)), "dylib second");
+    EXPECT_EQ(readFile(inRoot(device::killallPath)), "#!/bin/sh\n# second\n");
+    EXPECT_FALSE(fs::exists(inRoot("/Library/PreferenceBundles/VelmoPrefs.bundle/Stale.plist")));
+    // Nothing of the staging copies is left beside the pieces.
+    for (const auto& entry : fs::directory_iterator(inRoot("/Library/PreferenceBundles")))
+        EXPECT_EQ(entry.path().filename(), "VelmoPrefs.bundle");
+}
+
+TEST_F(DeviceInstallationTest, DemoApplicationsComeOnlyWithTheFirstUse) {
+    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    fs::remove_all(inRoot("/Applications/Mail.app"));
+    writeFile(inRoot("/Applications/QQ.app/Info.plist"), "changed by the user");
+
+    ASSERT_TRUE(DeviceInstallation::install(build, false));
+
+    EXPECT_FALSE(fs::exists(inRoot("/Applications/Mail.app")));
+    EXPECT_EQ(readFile(inRoot("/Applications/QQ.app/Info.plist")), "changed by the user");
+}
+
+TEST_F(DeviceInstallationTest, DemoApplicationsAreWhatSpringBoardLists) {
+    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    std::map<std::string, std::string> names;
+    for (const SBApplication& application : SBApplicationController::applicationsInDeviceRoot()) {
+        ASSERT_TRUE(application.bundleIdentifier()) << application.bundlePath();
+        ASSERT_TRUE(application.displayName()) << application.bundlePath();
+        ASSERT_TRUE(application.iconPath()) << application.bundlePath();
+        names[*application.bundleIdentifier()] = *application.displayName();
+
+        int width = 0, height = 0, channels = 0;
+        std::string icon = inRoot(*application.iconPath()).string();
+        ASSERT_EQ(stbi_info(icon.c_str(), &width, &height, &channels), 1) << icon;
+        EXPECT_EQ(width, device::DemoAppIcon::size);
+        EXPECT_EQ(height, device::DemoAppIcon::size);
+    }
+    EXPECT_GE(names.size(), 12u);
+    // Names in Latin and in Han script, an app known only by its bundle name, and a
+    // system service that the app list leaves out.
+    EXPECT_EQ(names["com.example.mail"], "Mail");
+    EXPECT_EQ(names["com.example.wechat"], "微信");
+    EXPECT_EQ(names["com.example.alipay"], "支付宝");
+    EXPECT_EQ(names["com.example.calendar"], "Calendar");
+    EXPECT_TRUE(names.contains("com.apple.Spotlight"));
+}
+
+TEST_F(DeviceInstallationTest, IconsDifferByApp) {
+    EXPECT_EQ(device::DemoAppIcon::pixels("Mail"), device::DemoAppIcon::pixels("Mail"));
+    EXPECT_NE(device::DemoAppIcon::pixels("Mail"), device::DemoAppIcon::pixels("WeChat"));
+}
+
+TEST_F(DeviceInstallationTest, AMissingPieceOfTheBuildIsNamed) {
+    fs::remove(build.substrateModule);
+    EXPECT_EQ(build.firstMissing(), build.substrateModule);
+    auto installed = DeviceInstallation::install(build, true);
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().message.find("VelmoApplist.dylib"), std::string::npos);
+}
+
+TEST(DevicePaths, TheRootOfAnInstalledProgramComesFromItsOwnPath) {
+    EXPECT_EQ(device::rootOfInstalledProgram("/home/a/device/usr/bin/killall", "/usr/bin/killall"),
+              fs::path("/home/a/device"));
+    EXPECT_EQ(device::rootOfInstalledProgram("/d/usr/libexec/backboardd", "/usr/libexec/backboardd"),
+              fs::path("/d"));
+    EXPECT_EQ(device::rootOfInstalledProgram("/home/a/build/bin/velmo-killall", "/usr/bin/killall"),
+              std::nullopt);
+    EXPECT_EQ(device::rootOfInstalledProgram("/d/usr/sbin/killall", "/usr/bin/killall"), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// The launcher's pieces that need no device: the plain rendering of a screen that
+// `velmo ctl screen --text` and `wait` use, and the user info lines of `velmo monitor`.
+
+#include "hosts/velmo/ScreenText.h"
+#include "hosts/velmo/UserInfoText.h"
+
+#include <gtest/gtest.h>
+
+using launcher::ScreenText;
+using nlohmann::json;
+
+namespace {
+
+json cell(int section, int row, const std::string& title, double height, json accessoryView = nullptr) {
+    return {{"id", "row:" + std::to_string(section) + "." + std::to_string(row)},
+            {"section", section},
+            {"row", row},
+            {"height", height},
+            {"text", {{"text", title}}},
+            {"accessory", "disclosure"},
+            {"accessoryView", accessoryView},
+            {"content", json::array()}};
+}
+
+// A navigation screen with a grouped table, as the display describes the Banners pane.
+json bannersScreen() {
+    json table = {
+        {"type", "table"},
+        {"sections", json::array({{{"title", "Banner"}, {"footerTitle", "Takes effect after a respring."}}})},
+        {"cells", json::array({
+                      cell(0, 0, "Custom Banners", 44, {{"type", "switch"}, {"on", false}}),
+                      cell(0, 1, "Position", 0.01,
+                           {{"type", "segment"}, {"segments", {"Top", "Bottom"}}, {"selected", 1}}),
+                      cell(0, 2, "Duration", 44, {{"type", "slider"}, {"value", 4.5}}),
+                  })}};
+    return {
+        {"screen",
+         {{"kind", "navigation"},
+          {"bar", {{"title", "Banners"}, {"back", {{"title", "Velmo"}}}, {"right", {{"title", "Respring"}}}}},
+          {"content", {{"type", "view"}, {"children", json::array({table})}}}}},
+        {"layers",
+         json::array({{{"kind", "alert"},
+                       {"title", "Apply"},
+                       {"message", "Do you want to respring now?"},
+                       {"actions", json::array({{{"title", "Respring"}}, {{"title", "Cancel"}}})}}})}};
+}
+
+TEST(ScreenText, RendersWhatAPersonSees) {
+    EXPECT_EQ(ScreenText(bannersScreen()).rendered(), "< Velmo | Banners | [Respring]\n"
+                                                      "Banner\n"
+                                                      "Custom Banners | [off] | >\n"
+                                                      "Duration | [4.5] | >\n"
+                                                      "Takes effect after a respring.\n"
+                                                      "Apply\n"
+                                                      "Do you want to respring now?\n"
+                                                      "[Respring] | [Cancel]\n");
+}
+
+TEST(ScreenText, ShowsTextsAndButtonsButNotCollapsedRows) {
+    ScreenText text(bannersScreen());
+    const std::pair<const char*, bool> cases[] = {
+        {"Custom Banners", true}, {"Respring", true},
+        {"Cancel", true},         {"Do you want to respring now?", true},
+        {"Position", false},      {"Custom", false},
+        {"Top", false},           {"[off]", true},
+    };
+    for (const auto& [piece, shown] : cases)
+        EXPECT_EQ(text.shows(piece), shown) << piece;
+}
+
+TEST(ScreenText, ADescriptionOfAnotherShapeRendersNothingRatherThanFailing) {
+    for (const json& odd : {json(nullptr), json::array({1, 2}), json{{"screen", "text"}},
+                            json{{"screen", {{"content", {{"type", "table"}, {"sections", 3}}}}}}})
+        EXPECT_EQ(ScreenText(odd).rendered(), "") << odd.dump();
+}
+
+TEST(UserInfoText, EveryPropertyListTypeBecomesCompactJson) {
+    foundation::Dictionary userInfo{
+        {"key", "customBackgroundColor"},
+        {"value", foundation::Array{1, 2.5, true}},
+        {"when", foundation::Date{0}},
+        {"bytes", foundation::Data{{'h', 'i'}}},
+        {"nested", foundation::Dictionary{{"domain", "lan.kavor.velmo.prefs"}}},
+    };
+    EXPECT_EQ(launcher::UserInfoText::compact(userInfo),
+              R"({"bytes":"aGk=","key":"customBackgroundColor","nested":{"domain":"lan.kavor.velmo.prefs"},)"
+              R"("value":[1,2.5,true],"when":"1970-01-01T00:00:00Z"})");
+    EXPECT_EQ(launcher::UserInfoText::compact({{"name", std::string("\xff\xfe")}}),
+              "{\"name\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}");
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The device as `velmo run` boots it, driven with `velmo ctl` and watched with
+// `velmo monitor`, without a browser: the main path through the settings, the
+// respring, one launcher per root, and a clean stop.
+
+#include "RunningDevice.h"
+#include "hosts/device/DevicePaths.h"
+#include "platform/foundation/PropertyListFile.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* preferencesFile = "var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
+
+#define SKIP_WITHOUT_FULL_BUILD()                                                                            \
+    if (std::string missing = RunningDevice::missingPiece(); !missing.empty())                               \
+    GTEST_SKIP() << "the device cannot boot: " << missing
+
+std::optional<bool> storedBoolean(const RunningDevice& device, const std::string& key) {
+    auto read = foundation::PropertyListFile::readHost(device.root() / preferencesFile);
+    const foundation::Value* value = read.dictionary.find(key);
+    return value ? value->asBoolean() : std::nullopt;
+}
+
+std::string recordedPid(const RunningDevice& device) {
+    std::ifstream file(device.root() / fs::path(device::backboarddPidPath).relative_path());
+    std::string pid;
+    std::getline(file, pid);
+    return pid;
+}
+
+// What the display's inspector lists, through its HTTP interface.
+json inspectorEvents(const RunningDevice& device) {
+    std::string address = device.address();
+    int port = std::stoi(address.substr(address.rfind(':') + 1));
+    std::string token = address.substr(address.find("token=") + 6);
+    httplib::Client client("127.0.0.1", port);
+    client.set_bearer_token_auth(token.c_str());
+    auto answer = client.Get("/inspector?since=0");
+    return answer && answer->status == 200 ? json::parse(answer->body, nullptr, false) : json::array();
+}
+
+bool inspectorShows(const RunningDevice& device, const std::string& kind, const std::string& name) {
+    for (const json& event : inspectorEvents(device)) {
+        if (event.value("kind", "") == kind && event.value("name", "") == name)
+            return true;
+    }
+    return false;
+}
+
+void expectDone(const Outcome& outcome, const std::string& what) {
+    EXPECT_EQ(outcome.status, 0) << what << ":\n" << outcome.output;
+}
+
+TEST(Launcher, MainPathWithoutABrowser) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    EXPECT_NE(device.address().find("/?token="), std::string::npos);
+    expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
+
+    auto monitor = launcher::ChildProcess::start(
+        "velmo", VELMO_LAUNCHER, {"monitor", "--root", device.root().string()},
+        {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+    ASSERT_TRUE(monitor);
+    bool listening = false;
+    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        return listening = line.find("listening") != std::string_view::npos;
+    });
+    ASSERT_TRUE(listening);
+
+    // A switch writes its domain file and posts its notification.
+    expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
+    EXPECT_EQ(storedBoolean(device, "enabled"), false);
+    EXPECT_TRUE(inspectorShows(device, "darwin-notification", "lan.kavor.velmo/ReloadPrefs"));
+
+    // A sub-pane whose switch shows and hides the rows that require it.
+    expectDone(device.ctl({"tap", "Banners"}), "the Banners row");
+    expectDone(device.ctl({"wait", "Custom Banners"}), "the Banners pane");
+    // The switch asks for a respring after each change; the value is written either way.
+    expectDone(device.ctl({"set", "Custom Banners", "off"}), "Custom Banners off");
+    expectDone(device.ctl({"tap", "Cancel"}), "no respring now");
+    EXPECT_EQ(storedBoolean(device, "bannerEnabled"), false);
+    EXPECT_NE(device.ctl({"wait", "Position", "--timeout", "1"}).status, 0)
+        << "a dependent row stays collapsed";
+    expectDone(device.ctl({"set", "Custom Banners", "on"}), "Custom Banners on");
+    expectDone(device.ctl({"tap", "Cancel"}), "no respring now");
+    expectDone(device.ctl({"wait", "Position"}), "the dependent row");
+
+    // The test button's Darwin notification, in the inspector and in the monitor, and the
+    // extension's stand-in answering it.
+    expectDone(device.ctl({"tap", "Show Test Banner"}), "the test button");
+    EXPECT_TRUE(inspectorShows(device, "darwin-notification", "lan.kavor.velmo/TestBanner"));
+    bool darwinSeen = false, bannerSeen = false;
+    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        darwinSeen = darwinSeen || line == "darwin lan.kavor.velmo/TestBanner";
+        bannerSeen = bannerSeen || line.starts_with("distributed lan.velmo.springboard.banner {");
+        return darwinSeen && bannerSeen;
+    });
+    EXPECT_TRUE(darwinSeen);
+    EXPECT_TRUE(bannerSeen);
+
+    expectDone(device.ctl({"appearance", "dark"}), "dark appearance");
+    Outcome screen = device.ctl({"screen"});
+    EXPECT_EQ(json::parse(screen.output, nullptr, false).value("appearance", ""), "dark") << screen.output;
+
+    // The respring: the device's killall ends backboardd, the launcher brings the user
+    // interface back on the same address.
+    expectDone(device.ctl({"back"}), "back to the root pane");
+    expectDone(device.ctl({"tap", "Respring"}), "the Respring button");
+    std::string backboardd = recordedPid(device);
+    device.ctl({"tap", "Respring"}); // The answer may be cut off by the restart itself.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recordedPid(device) == backboardd && std::chrono::steady_clock::now() < deadline)
+        ::poll(nullptr, 0, 50);
+    EXPECT_NE(recordedPid(device), backboardd) << "backboardd was not restarted";
+    expectDone(device.ctl({"wait", "Enabled", "--timeout", "60"}), "the root pane after the respring");
+    EXPECT_FALSE(device.launcher().hasExited());
+}
+
+TEST(Launcher, OneLauncherPerRootAndACleanStop) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+
+    Outcome second = VelmoProgram::run({"run", "--root", device.root().string(), "--port", "0"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.output.find("another `velmo run` is using the device"), std::string::npos)
+        << second.output;
+    // The refused launcher left the running device as it was.
+    expectDone(device.ctl({"wait", "Enabled"}), "the first device");
+
+    Outcome missing = device.ctl({"tap", "No Such Row"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("No Such Row"), std::string::npos) << missing.output;
+
+    std::string backboardd = recordedPid(device);
+    auto status = device.interrupt();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_FALSE(fs::exists(device.root() / fs::path(device::ticketPath).relative_path()));
+    EXPECT_NE(::kill(std::stoi(backboardd), 0), 0) << "backboardd outlived its launcher";
+
+    Outcome afterwards = device.ctl({"screen"});
+    EXPECT_EQ(afterwards.status, 1);
+    EXPECT_NE(afterwards.output.find("no device is running"), std::string::npos) << afterwards.output;
+}
+
+// The launcher's child that runs program, found through the kernel's list of children.
+std::optional<pid_t> childRunning(pid_t launcher, const std::string& program) {
+    std::ifstream children("/proc/" + std::to_string(launcher) + "/task/" + std::to_string(launcher) +
+                           "/children");
+    for (pid_t child; children >> child;) {
+        std::ifstream commandLine("/proc/" + std::to_string(child) + "/cmdline");
+        std::string name;
+        std::getline(commandLine, name, '\0');
+        if (name == program)
+            return child;
+    }
+    return std::nullopt;
+}
+
+TEST(Launcher, AHostThatDiesBringsTheUserInterfaceBack) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    std::string backboardd = recordedPid(device);
+    auto settings = childRunning(device.launcher().pid(), "velmo-settings");
+    ASSERT_TRUE(settings);
+    ::kill(*settings, SIGKILL);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recordedPid(device) == backboardd && std::chrono::steady_clock::now() < deadline)
+        ::poll(nullptr, 0, 50);
+    EXPECT_NE(recordedPid(device), backboardd) << "the user interface was not restarted";
+    expectDone(device.ctl({"wait", "Enabled", "--timeout", "60"}), "the root pane after the crash");
+}
+
+TEST(Launcher, CommandsCheckTheirArguments) {
+    const std::vector<std::vector<std::string>> malformed = {
+        {"run", "--port", "http"},
+        {"run", "--language", "fr"},
+        {"run", "--root"},
+        {"ctl", "tap"},
+        {"ctl", "fly", "away"},
+        {"ctl", "wait", "Velmo", "--timeout", "soon"},
+        {"frobnicate"},
+    };
+    for (const auto& arguments : malformed)
+        EXPECT_EQ(VelmoProgram::run(arguments).status, 64) << arguments.front() << " " << arguments.back();
+}
+
+} // namespace

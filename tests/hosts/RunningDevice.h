@@ -1,0 +1,111 @@
+#pragma once
+
+// A device booted by the real launcher in a temporary root, for tests that drive it as
+// a person would: `velmo run --root R --port 0`, then `velmo ctl` and `velmo monitor`.
+
+#include "TemporaryFolder.h"
+#include "hosts/device/BuildOutputs.h"
+#include "hosts/velmo/ChildProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+struct Outcome {
+    int status = -1;    // the exit status; -1 when the program did not end in time
+    std::string output; // standard output and standard error
+};
+
+class VelmoProgram {
+public:
+    // Reads the child's lines until stop says so, the output ends or the time is up.
+    static void readLines(launcher::ChildProcess& child, std::chrono::milliseconds patience,
+                          const std::function<bool(std::string_view)>& stop) {
+        auto deadline = std::chrono::steady_clock::now() + patience;
+        bool done = false;
+        while (!done && child.outputDescriptor() >= 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd output{child.outputDescriptor(), POLLIN, 0};
+            ::poll(&output, 1, 50);
+            child.readOutput([&](std::string_view line) { done = done || stop(line); });
+        }
+    }
+
+    // Runs `velmo ARGUMENTS...` to its end.
+    static Outcome run(const std::vector<std::string>& arguments,
+                       std::chrono::milliseconds patience = std::chrono::seconds(60)) {
+        auto child = launcher::ChildProcess::start(
+            "velmo", VELMO_LAUNCHER, arguments,
+            {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+        if (!child)
+            return {};
+        Outcome outcome;
+        readLines(**child, patience, [&](std::string_view line) {
+            outcome.output += std::string(line) + "\n";
+            return false;
+        });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(*child)->hasExited() && std::chrono::steady_clock::now() < deadline)
+            ::poll(nullptr, 0, 10);
+        if ((*child)->hasExited() && WIFEXITED((*child)->waitStatus()))
+            outcome.status = WEXITSTATUS((*child)->waitStatus());
+        return outcome;
+    }
+};
+
+class RunningDevice {
+public:
+    // Why the build cannot boot a device (a piece not built yet); empty when it can.
+    static std::string missingPiece() {
+        auto missing = device::BuildOutputs::inBuildFolder(VELMO_BUILD_DIR).firstMissing();
+        return missing ? missing->string() + " is not built" : std::string();
+    }
+
+    const std::filesystem::path& root() const { return root_; }
+    const std::string& address() const { return address_; }
+    launcher::ChildProcess& launcher() { return *launcher_; }
+
+    // Boots and waits for the address line; false when no address came.
+    bool boot(std::chrono::milliseconds patience = std::chrono::seconds(90)) {
+        auto child = launcher::ChildProcess::start("velmo", VELMO_LAUNCHER,
+                                                   {"run", "--root", root_.string(), "--port", "0"});
+        if (!child)
+            return false;
+        launcher_ = std::move(*child);
+        VelmoProgram::readLines(*launcher_, patience, [this](std::string_view line) {
+            if (line.starts_with("http://127.0.0.1:"))
+                address_ = line;
+            return !address_.empty();
+        });
+        return !address_.empty();
+    }
+
+    // `velmo ctl --root R ARGUMENTS...`
+    Outcome ctl(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"ctl", "--root", root_.string()});
+        return VelmoProgram::run(arguments);
+    }
+
+    // Ctrl-C, and the launcher's wait status once it has ended.
+    std::optional<int> interrupt() {
+        ::kill(launcher_->pid(), SIGINT);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!launcher_->hasExited()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            ::poll(nullptr, 0, 20);
+        }
+        return launcher_->waitStatus();
+    }
+
+private:
+    TemporaryFolder folder_;
+    std::filesystem::path root_ = folder_.path() / "device";
+    std::unique_ptr<launcher::ChildProcess> launcher_;
+    std::string address_;
+};
