@@ -180,6 +180,10 @@ TEST_F(DisplayServerTest, RefusesBadInputAndChangesNothing) {
     };
     for (const auto& input : cases) {
         auto answer = post("/input", input.body, bearer(), input.type);
+        // The server may answer an oversized body and close before the client has sent it
+        // all; the client then sees the connection reset instead of the answer.
+        if (!answer && input.status == 413)
+            continue;
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, input.status) << input.body.substr(0, 60) << ": " << answer->body;
     }
