@@ -13,7 +13,7 @@
   const sizes = { phone: { width: 390, height: 844 }, tablet: { width: 820, height: 1180 } };
   const inspectorLimit = 500;
   const inspectorKinds = new Set(['darwin-notification', 'distributed-notification', 'message', 'message-dropped',
-    'file-written', 'sound', 'haptic', 'url-opened', 'process-spawned']);
+    'file-written', 'sound', 'haptic', 'url-opened', 'process-spawned', 'banner']);
   const documentTypes = { 'com.apple.property-list': '.plist', 'public.json': '.json', 'public.plain-text': '.txt',
     'public.xml': '.xml', 'public.data': '' };
 
@@ -25,6 +25,7 @@
     revealedDelete: null,     // the row whose Delete button shows
     pendingText: new Map(),   // field id -> text typed but not yet taken by the device
     dragged: null,
+    banner: null,             // { key, node } of the banner last shown
   };
 
   // Elements
@@ -134,6 +135,8 @@
     if (description.statusBar && top > 0) parts.push(statusBar(description.statusBar, top));
     if (description.screen) parts.push(controller(description.screen, top));
     for (const layer of description.layers || []) parts.push(coveringLayer(layer));
+    if (description.banner) parts.push(banner(description.banner, top));
+    else state.banner = null;
     screenElement.replaceChildren(...parts);
 
     for (const [key, table] of state.tables) {
@@ -778,6 +781,25 @@
     const title = layer.bar?.title || 'Sheet';
     return el('div', { class: 'layer' }, el('div', { class: 'backdrop' }),
       el('div', { class: 'sheet', role: 'dialog', 'aria-modal': 'true', 'aria-label': title }, controller(layer, 0)));
+  }
+
+  // A notification banner drops in at the top of the phone, over everything else. The
+  // same banner keeps its element across screens, so it drops in only once.
+  function banner(description, top) {
+    const key = JSON.stringify([description.title, description.message]);
+    if (state.banner?.key !== key) {
+      const node = el('div', {
+        class: 'banner', role: 'status', 'aria-label': 'Notification',
+        onanimationend: () => node.classList.add('settled'),
+      },
+        el('span', { class: 'banner-icon', 'aria-hidden': 'true' }),
+        el('div', { class: 'banner-text' },
+          el('strong', { class: 'banner-title', text: description.title }),
+          el('span', { class: 'banner-message', text: description.message })));
+      state.banner = { key, node };
+    }
+    state.banner.node.style.top = px(top + 8);
+    return state.banner.node;
   }
 
   // Inspector

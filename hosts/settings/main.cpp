@@ -8,6 +8,7 @@
 // serves the screen on that port (0: a free one) with the token in the environment
 // variable VELMO_DISPLAY_TOKEN, which only this user can read.
 
+#include "hosts/settings/BannerOverlay.h"
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
 #include "platform/display/DisplayServer.h"
@@ -15,6 +16,9 @@
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/NotificationTransport.h"
+#include "platform/springboard/ApplicationIconProvider.h"
+#include "platform/springboard/MainBundle.h"
+#include "platform/uikit/ApplicationURLSchemes.h"
 
 #include <charconv>
 #include <csignal>
@@ -117,6 +121,11 @@ int main(int argc, char** argv) {
     stopOnTerminationSignals();
     foundation::DeviceRoot::setCurrent(options->root);
     foundation::Bundle::setPreferredLanguage(options->language);
+    // What the system tells every app about the device: who it is, the apps' icons and the
+    // URL schemes the installed apps open.
+    springboard::MainBundle::setIdentifier("com.apple.Preferences");
+    springboard::ApplicationIconProvider::install();
+    ApplicationURLSchemes::installIntoSharedApplication();
     if (options->busAddress) {
         if (auto joined = notify::NotificationTransport::useBus(*options->busAddress); !joined) {
             std::fprintf(stderr, "velmo-settings: %s\n", joined.error().message.c_str());
@@ -136,6 +145,7 @@ int main(int argc, char** argv) {
             }
             display = std::move(*started);
         }
+        BannerOverlay banners(display ? &display->display() : nullptr);
         const auto& entries = app.listController()->entries();
         if (entries.empty()) {
             std::fprintf(stderr, "velmo-settings: no Settings entry is installed\n");

@@ -7,6 +7,7 @@
 // It prints "loaded PATH" or "skipped: REASON" for each module, then "ready" once
 // requests can reach the modules.
 
+#include "hosts/springboard/CompanionAppReceiver.h"
 #include "hosts/springboard/ExtensionStandIn.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     SBApplicationController::sharedInstance();
     loadSubstrateModules();
     ExtensionStandIn extension;
+    CompanionAppReceiver companionApps;
     std::printf("velmo-springboard: ready\n");
     std::fflush(stdout);
     foundation::RunLoop::main().run();

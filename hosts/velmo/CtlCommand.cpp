@@ -5,6 +5,10 @@
 #include "hosts/velmo/DisplayClient.h"
 #include "hosts/velmo/ScreenText.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/PropertyListFile.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/notify/DistributedNotificationCenter.h"
+#include "platform/notify/NotificationTransport.h"
 
 #include <charconv>
 #include <chrono>
@@ -24,6 +28,8 @@ namespace {
 constexpr int usageStatus = 64;
 constexpr double defaultWaitSeconds = 10;
 constexpr auto waitInterval = std::chrono::milliseconds(100);
+// What an outside component posts to hand the root pane a preset.
+constexpr const char* presetNotification = "lan.kavor.velmo.callback.fromserver";
 
 constexpr const char* usage =
     "usage: velmo ctl [--root DIR] COMMAND\n"
@@ -36,7 +42,8 @@ constexpr const char* usage =
     "  delete S.R               a row\n"
     "  search TEXT              into the search bar\n"
     "  appearance light|dark\n"
-    "  wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)\n";
+    "  wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)\n"
+    "  preset FILE              posts FILE's dictionary as the preset notification\n";
 
 struct Invocation {
     std::vector<std::string> words; // the command's own words, after its name
@@ -57,6 +64,47 @@ Handler input(std::function<json(const Invocation&)> makeInput) {
         auto answer = display.input(makeInput(invocation));
         if (!answer)
             return answer.error();
+        return {};
+    };
+}
+
+// The screen's first table, as the description gives it; null when there is none.
+const json* firstTable(const json& node) {
+    if (node.is_object() && node.value("type", "") == "table")
+        return &node;
+    if (node.is_object() || node.is_array()) {
+        for (const auto& child : node)
+            if (const json* table = firstTable(child))
+                return table;
+    }
+    return nullptr;
+}
+
+// A person scrolls down to a row below the visible part before touching it; so does ctl,
+// a step at a time until the table ends.
+Handler inputScrollingToTarget(std::function<json(const Invocation&)> makeInput) {
+    constexpr double scrollStep = 300;
+    return [makeInput](DisplayClient& display, const Invocation& invocation) -> Result<void> {
+        const json command = makeInput(invocation);
+        auto answer = display.input(command);
+        while (!answer) {
+            auto screen = display.screen();
+            const json* table = screen ? firstTable(*screen) : nullptr;
+            if (!table)
+                return answer.error();
+            const double offset = table->value("offset", 0.0);
+            if (offset + 1 >= table->value("contentHeight", 0.0))
+                return answer.error();
+            json scroll = {
+                {"action", "scroll"}, {"id", table->value("id", "table")}, {"value", offset + scrollStep}};
+            if (!display.input(scroll))
+                return answer.error();
+            auto after = display.screen();
+            const json* scrolled = after ? firstTable(*after) : nullptr;
+            if (!scrolled || scrolled->value("offset", 0.0) <= offset)
+                return answer.error();
+            answer = display.input(command);
+        }
         return {};
     };
 }
@@ -92,13 +140,33 @@ Result<void> waitForText(DisplayClient& display, const Invocation& invocation) {
     }
 }
 
+// Posts on the device's bus, as the outside sender of presets does; the root pane takes
+// it while it is on screen.
+Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
+    const std::string& file = invocation.words[0];
+    auto preset = foundation::PropertyListFile::readHost(file);
+    if (!preset.hasDictionary())
+        return Error{Error::Kind::Invalid, file + " holds no property-list dictionary"};
+    auto ticket = device::DeviceTicket::read();
+    if (!ticket)
+        return ticket.error();
+    if (auto joined = notify::NotificationTransport::useBus(ticket->busAddress); !joined)
+        return joined.error();
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(presetNotification, std::nullopt,
+                                                                            preset.dictionary);
+    // The post leaves from the main run loop; leaving the bus flushes what is left.
+    foundation::RunLoop::main().runUntilIdle();
+    notify::NotificationTransport::useInProcess();
+    return {};
+}
+
 const std::map<std::string, Command, std::less<>>& commands() {
     static const std::map<std::string, Command, std::less<>> table = {
         {"screen", {0, printScreen}},
-        {"tap", {1, input([](const Invocation& i) {
+        {"tap", {1, inputScrollingToTarget([](const Invocation& i) {
                      return json{{"action", "tap"}, {"text", i.words[0]}};
                  })}},
-        {"set", {2, input([](const Invocation& i) {
+        {"set", {2, inputScrollingToTarget([](const Invocation& i) {
                      return json{{"action", "set"}, {"text", i.words[0]}, {"value", i.words[1]}};
                  })}},
         {"type", {1, input([](const Invocation& i) {
@@ -120,6 +188,7 @@ const std::map<std::string, Command, std::less<>>& commands() {
                             return json{{"action", "appearance"}, {"value", i.words[0]}};
                         })}},
         {"wait", {1, waitForText}},
+        {"preset", {1, postPreset}},
     };
     return table;
 }

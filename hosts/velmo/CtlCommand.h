@@ -13,6 +13,7 @@
 //   search TEXT
 //   appearance light|dark
 //   wait TEXT [--timeout S]    until TEXT is on screen (default 10 s)
+//   preset FILE                posts FILE's dictionary as the preset notification
 //
 // Exit status 0 when done, 1 when the target is not on screen or the device refused,
 // 64 for a malformed command.

@@ -4,10 +4,12 @@
 #include "hosts/device/DeviceInstallation.h"
 #include "hosts/device/DevicePaths.h"
 #include "hosts/device/DeviceTicket.h"
+#include "hosts/device/PresetServer.h"
 #include "hosts/velmo/CommandLine.h"
 #include "hosts/velmo/DeviceLock.h"
 #include "hosts/velmo/Launchd.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/PrivateBus.h"
 
 #include <arpa/inet.h>
@@ -30,11 +32,15 @@ namespace {
 
 constexpr std::size_t tokenBytes = 32;
 constexpr int usageStatus = 64;
+// The key of the installed bundle's Info.plist that names the preset address.
+constexpr const char* presetAddressKey = "VLMPresetServerURL";
 
 struct RunOptions {
     fs::path root;
     int port = 0;
     std::string language = "en";
+    // The file the stand-in preset server serves, if any.
+    std::optional<fs::path> presetFile;
 };
 
 Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
@@ -60,6 +66,11 @@ Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
     options.language = language->value_or("en");
     if (options.language != "en" && options.language != "zh-Hans")
         return Error{Error::Kind::Invalid, "--language is en or zh-Hans"};
+    auto presetFile = commandLine.takeOption("--preset-server");
+    if (!presetFile)
+        return presetFile.error();
+    if (*presetFile)
+        options.presetFile = fs::absolute(**presetFile);
     if (!commandLine.words().empty())
         return Error{Error::Kind::Invalid, "unexpected argument " + commandLine.words().front()};
     return options;
@@ -122,9 +133,11 @@ public:
 private:
     Result<void> claimRoot(const fs::path& root);
     Result<void> startDevice(const device::BuildOutputs& build, const RunOptions& options);
+    Result<void> startPresetServer(const fs::path& file);
 
     std::optional<DeviceLock> lock_;
     notify::PrivateBus bus_;
+    std::unique_ptr<device::PresetServer> presetServer_;
     std::unique_ptr<Launchd> launchd_;
     bool ticketCreated_ = false;
 };
@@ -162,7 +175,29 @@ Result<void> Boot::start(const RunOptions& options) {
         return claimed;
     if (auto installed = device::DeviceInstallation::install(*build, firstUse); !installed)
         return installed;
+    if (options.presetFile) {
+        if (auto serving = startPresetServer(*options.presetFile); !serving)
+            return serving;
+    }
     return startDevice(*build, options);
+}
+
+// On the settings' port 88 when this user may bind it, else on a free port. Either way
+// the freshly installed bundle is told the address, so "Import from Server" finds it.
+Result<void> Boot::startPresetServer(const fs::path& file) {
+    auto server = device::PresetServer::start(file);
+    if (!server)
+        server = device::PresetServer::start(file, 0);
+    if (!server)
+        return server.error();
+    presetServer_ = std::move(*server);
+    std::string info = std::string(device::bundlePath) + "/Info.plist";
+    foundation::Dictionary settings = foundation::PropertyListFile::read(info).dictionary;
+    settings.set(presetAddressKey, presetServer_->address());
+    if (auto written = foundation::PropertyListFile::write(info, settings); !written)
+        return written;
+    std::fprintf(stderr, "velmo run: serving %s at %s\n", file.c_str(), presetServer_->address().c_str());
+    return {};
 }
 
 Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptions& options) {
@@ -197,7 +232,8 @@ int RunCommand::main(const std::vector<std::string>& arguments) {
     auto options = parseOptions(arguments);
     if (!options) {
         std::fprintf(stderr,
-                     "velmo run: %s\nusage: velmo run [--root DIR] [--port N] [--language en|zh-Hans]\n",
+                     "velmo run: %s\nusage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] "
+                     "[--preset-server FILE]\n",
                      options.error().message.c_str());
         return usageStatus;
     }

@@ -1,6 +1,6 @@
 // The launcher of the simulated device.
 //
-//   velmo run [--root DIR] [--port N] [--language en|zh-Hans]
+//   velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]
 //   velmo ctl [--root DIR] COMMAND ...
 //   velmo monitor [--root DIR]
 
@@ -18,9 +18,10 @@ namespace {
 constexpr int usageStatus = 64;
 
 void printUsage() {
-    std::fprintf(stderr, "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans]\n"
-                         "       velmo ctl [--root DIR] COMMAND ...   (velmo ctl help)\n"
-                         "       velmo monitor [--root DIR]\n");
+    std::fprintf(stderr,
+                 "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]\n"
+                 "       velmo ctl [--root DIR] COMMAND ...   (velmo ctl help)\n"
+                 "       velmo monitor [--root DIR]\n");
 }
 
 } // namespace

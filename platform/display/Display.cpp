@@ -57,7 +57,7 @@ Display::~Display() {
 }
 
 void Display::refresh() {
-    if (!history_.empty() && UIWindow::changeCount() == seenChangeCount_) {
+    if (!history_.empty() && UIWindow::changeCount() == seenChangeCount_ && !bannerChanged_) {
         return;
     }
     const auto window = UIApplication::sharedApplication().keyWindow();
@@ -66,6 +66,10 @@ void Display::refresh() {
         window ? ScreenDescription::describe(*window, version) : ScreenDescription::blank(version);
     // Describing lays the tables out, which counts as a change of its own.
     seenChangeCount_ = UIWindow::changeCount();
+    if (banner_) {
+        description.showBanner(*banner_);
+    }
+    bannerChanged_ = false;
     for (const auto& [identifier, image] : description.images()) {
         images_[identifier] = image;
     }
@@ -85,6 +89,12 @@ void Display::publish(ScreenDescription description) {
     while (history_.size() > historyLength) {
         history_.pop_front();
     }
+}
+
+void Display::setBanner(std::optional<ScreenDescription::Banner> banner) {
+    banner_ = std::move(banner);
+    bannerChanged_ = true;
+    refresh();
 }
 
 const ScreenDescription& Display::current() {

@@ -47,6 +47,9 @@ public:
     void refresh();
     const ScreenDescription& current();
 
+    // Shows a banner over the screen until another replaces it or none clears it.
+    void setBanner(std::optional<ScreenDescription::Banner> banner);
+
     // Performs the input and refreshes; the result names the screen version after it.
     // Errors: Invalid (bad value, unknown id) and Refused (gone, covered, refused).
     foundation::Result<std::uint64_t> perform(const InputCommand& command);
@@ -68,6 +71,8 @@ private:
     foundation::RunLoop::Id turnObserver_ = 0;
     std::deque<ScreenDescription> history_; // oldest first
     std::uint64_t seenChangeCount_ = 0;
+    std::optional<ScreenDescription::Banner> banner_;
+    bool bannerChanged_ = false;
     std::uint64_t nextVersion_ = 1;
     ImageCatalog images_;
 };

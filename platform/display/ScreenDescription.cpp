@@ -362,4 +362,8 @@ void ScreenDescription::renumber(std::uint64_t version) {
     json_["version"] = version;
 }
 
+void ScreenDescription::showBanner(const Banner& banner) {
+    json_["banner"] = {{"title", banner.title}, {"message", banner.message}};
+}
+
 } // namespace display

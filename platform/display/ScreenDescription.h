@@ -2,8 +2,9 @@
 
 // The key window as the page shows it, after one run-loop turn: status bar, navigation
 // bar, the top controller's content, and what covers it (alerts, action sheets, the share
-// sheet, the document picker, sheets, modal dialogs), as JSON. Every element a person can
-// act on has an id that the description's targets resolve.
+// sheet, the document picker, sheets, modal dialogs), as JSON, and a banner over all of
+// it while one shows. Every element a person can act on has an id that the description's
+// targets resolve.
 
 #include "platform/display/ScreenTargets.h"
 #include "platform/display/ViewDescriber.h"
@@ -19,12 +20,20 @@ namespace display {
 
 class ScreenDescription {
 public:
+    // A notification banner at the top of the phone, drawn over everything else.
+    struct Banner {
+        std::string title;
+        std::string message;
+    };
+
     // A description of a window that has no root controller yet is an empty screen.
     static ScreenDescription describe(UIWindow& window, std::uint64_t version);
     // What the page shows while the process has no key window.
     static ScreenDescription blank(std::uint64_t version);
     // Gives the description another version number (in its JSON too).
     void renumber(std::uint64_t version);
+    // Adds "banner": {"title", "message"} to the description.
+    void showBanner(const Banner& banner);
 
     std::uint64_t version() const { return version_; }
     const nlohmann::json& json() const { return json_; }

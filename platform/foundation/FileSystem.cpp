@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -17,6 +18,11 @@ namespace {
 
 constexpr int temporaryNameAttempts = 16;
 constexpr std::size_t initialReadSize = 64 * 1024;
+constexpr std::string_view temporaryPrefix = ".velmo-";
+constexpr std::string_view temporarySuffix = ".tmp";
+// A temporary file this old belongs to a writer that was killed before it moved the file
+// into place; a younger one may be another writer's that is still under way.
+constexpr auto staleTemporaryAge = std::chrono::minutes(1);
 
 // Closes its descriptor when it goes out of scope.
 class FileDescriptor {
@@ -58,12 +64,32 @@ Error systemError(std::string_view action, const fs::path& path) {
 fs::path temporaryPathBeside(const fs::path& target) {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdef";
-    std::string name = ".velmo-";
+    std::string name(temporaryPrefix);
     std::uint64_t number = generator();
     for (int digit = 0; digit < 16; ++digit, number >>= 4)
         name += digits[number & 0xf];
-    name += ".tmp";
+    name += temporarySuffix;
     return target.parent_path() / name;
+}
+
+bool isTemporaryName(const std::string& name) {
+    return name.starts_with(temporaryPrefix) && name.ends_with(temporarySuffix);
+}
+
+// Killed writers leave their temporary files behind; without this they would pile up
+// in the folder, one for every kill.
+void removeStaleTemporaryFiles(const fs::path& folder) {
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code ignored;
+        if (!isTemporaryName(entry->path().filename().string()) || !entry->is_regular_file(ignored) ||
+            entry->is_symlink(ignored))
+            continue;
+        const auto written = entry->last_write_time(ignored);
+        if (!ignored && now - written > staleTemporaryAge)
+            fs::remove(entry->path(), ignored);
+    }
 }
 
 fs::path folderOf(const fs::path& path) {
@@ -71,11 +97,13 @@ fs::path folderOf(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-Result<void> createParentFolder(const fs::path& path) {
+// Also clears the folder of temporary files that killed writers left.
+Result<void> prepareParentFolder(const fs::path& path) {
     std::error_code error;
     fs::create_directories(folderOf(path), error);
     if (error)
         return Error{Error::Kind::Io, "cannot create " + folderOf(path).string() + ": " + error.message()};
+    removeStaleTemporaryFiles(folderOf(path));
     return {};
 }
 
@@ -218,7 +246,7 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes)
 }
 
 Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view bytes) {
-    if (Result<void> created = createParentFolder(path); !created)
+    if (Result<void> created = prepareParentFolder(path); !created)
         return created;
     FileDescriptor file(-1);
     Result<fs::path> temporary = createTemporaryBeside(path, file);
@@ -235,7 +263,7 @@ Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view 
 }
 
 Result<void> FileSystem::copyAtomically(const fs::path& source, const fs::path& destination) {
-    if (Result<void> created = createParentFolder(destination); !created)
+    if (Result<void> created = prepareParentFolder(destination); !created)
         return created;
     Result<fs::path> temporary = linkTemporaryBeside(source, destination);
     if (!temporary)

@@ -35,6 +35,15 @@ std::optional<std::string> postScriptNameOfFile(FT_Library freetype, const std::
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// NOTE: fontconfig 2.14 leaks parts of the configuration and of every font file it
+// scans, whoever calls it; without this every process that registers a font would end
+// with a leak report that is not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 std::optional<std::string> CTFontManager::registerFontFile(std::string_view devicePath) {
     auto file = foundation::DeviceRoot::resolve(devicePath);
     if (!file)

@@ -4,9 +4,11 @@
 #include "prefs/framework/UIColorHex.h"
 #include "prefs/framework/VLMSPSettingsController.h"
 
-PaneSettings::PaneSettings(const foundation::Dictionary& specifierFile) : values_(specifierFile.topLevelCopy()) {
+PaneSettings::PaneSettings(const foundation::Dictionary& specifierFile)
+    : values_(specifierFile.topLevelCopy()) {
     values_.remove("items");
-    for (const char* key : {tintColorKey, textColorKey, darkTextColorKey, headerColorKey, darkHeaderColorKey}) {
+    for (const char* key :
+         {tintColorKey, textColorKey, darkTextColorKey, headerColorKey, darkHeaderColorKey}) {
         if (auto text = values_.string(key))
             colors_.insert_or_assign(key, UIColorHex::colorFromHex(*text));
         values_.remove(key);

@@ -15,8 +15,8 @@ const runtime::ClassRegistration<SPButtonCell> registration{
 std::shared_ptr<UILabel> SPButtonCell::textLabel() {
     auto label = PSTableCell::textLabel();
     const auto settings = PaneSettings::ofTargetOf(specifier().get());
-    label->setTextColor(settings->color(PaneSettings::tintColorKey)
-                            .value_or(UIColorHex::colorFromHex(defaultTitleColor)));
+    label->setTextColor(
+        settings->color(PaneSettings::tintColorKey).value_or(UIColorHex::colorFromHex(defaultTitleColor)));
     return label;
 }
 

@@ -16,8 +16,9 @@ namespace {
 
 std::shared_ptr<runtime::Object> makeCreditCell() {
     const NamedCreation::Arguments* arguments = NamedCreation::current();
-    return arguments ? SPCreditCell::create(arguments->style, arguments->reuseIdentifier, arguments->specifier)
-                     : nullptr;
+    return arguments
+               ? SPCreditCell::create(arguments->style, arguments->reuseIdentifier, arguments->specifier)
+               : nullptr;
 }
 
 const runtime::ClassRegistration<SPCreditCell> registration{
@@ -33,9 +34,10 @@ SPCreditCell::ServiceAddresses& currentAddresses() {
 std::string percentEncoded(std::string_view text) {
     std::string encoded;
     for (unsigned char character : text) {
-        const bool unreserved = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
-                                (character >= '0' && character <= '9') || character == '-' || character == '.' ||
-                                character == '_' || character == '~';
+        const bool unreserved = (character >= 'A' && character <= 'Z') ||
+                                (character >= 'a' && character <= 'z') ||
+                                (character >= '0' && character <= '9') || character == '-' ||
+                                character == '.' || character == '_' || character == '~';
         if (unreserved) {
             encoded += static_cast<char>(character);
         } else {
@@ -74,7 +76,8 @@ std::shared_ptr<SPCreditCell> SPCreditCell::create(UITableViewCellStyle style, s
     return cell;
 }
 
-SPCreditCell::SPCreditCell(UITableViewCellStyle, std::string reuseIdentifier, std::shared_ptr<PSSpecifier> specifier)
+SPCreditCell::SPCreditCell(UITableViewCellStyle, std::string reuseIdentifier,
+                           std::shared_ptr<PSSpecifier> specifier)
     : PSTableCell(UITableViewCellStyle::Subtitle, std::move(reuseIdentifier), std::move(specifier)) {
     const auto& row = this->specifier();
     detailTextLabel()->setText(row ? row->stringPropertyForKey("subtitle").value_or("") : "");
@@ -140,27 +143,27 @@ void SPCreditCell::fetchImage() {
     if (!self)
         return;
     // The cell travels by move, so that the last reference is always given up on main.
-    foundation::DispatchQueue::global().async(
-        [self = std::move(self), addresses = serviceAddresses()]() mutable {
-            const std::string address = self->avatarAddress(addresses);
-            if (address.empty()) {
-                releaseOnMain(std::move(self));
-                return;
-            }
-            foundation::URLLoader::shared().dataTask(
-                address, [self = std::move(self)](foundation::Result<std::string> body) mutable {
-                    if (!body) {
-                        releaseOnMain(std::move(self));
-                        return;
-                    }
-                    const foundation::Data data{std::vector<std::uint8_t>(body->begin(), body->end())};
-                    auto image = UIImage::imageWithData(data);
-                    foundation::DispatchQueue::main([self = std::move(self), image = std::move(image)]() mutable {
-                        // An answer that is not a picture clears the avatar.
-                        self->setCreditImage(image ? std::move(image) : std::make_shared<UIImage>());
-                    });
+    foundation::DispatchQueue::global().async([self = std::move(self),
+                                               addresses = serviceAddresses()]() mutable {
+        const std::string address = self->avatarAddress(addresses);
+        if (address.empty()) {
+            releaseOnMain(std::move(self));
+            return;
+        }
+        foundation::URLLoader::shared().dataTask(
+            address, [self = std::move(self)](foundation::Result<std::string> body) mutable {
+                if (!body) {
+                    releaseOnMain(std::move(self));
+                    return;
+                }
+                const foundation::Data data{std::vector<std::uint8_t>(body->begin(), body->end())};
+                auto image = UIImage::imageWithData(data);
+                foundation::DispatchQueue::main([self = std::move(self), image = std::move(image)]() mutable {
+                    // An answer that is not a picture clears the avatar.
+                    self->setCreditImage(image ? std::move(image) : std::make_shared<UIImage>());
                 });
-        });
+            });
+    });
 }
 
 void SPCreditCell::setCreditImage(std::shared_ptr<UIImage> image) {

@@ -34,7 +34,8 @@ public:
     static std::shared_ptr<SPCreditCell> create(UITableViewCellStyle style, std::string reuseIdentifier,
                                                 std::shared_ptr<PSSpecifier> specifier);
     // Builds the row, always in the subtitle style, without fetching (create() fetches).
-    SPCreditCell(UITableViewCellStyle style, std::string reuseIdentifier, std::shared_ptr<PSSpecifier> specifier);
+    SPCreditCell(UITableViewCellStyle style, std::string reuseIdentifier,
+                 std::shared_ptr<PSSpecifier> specifier);
 
     std::string_view className() const override { return "SPCreditCell"; }
 

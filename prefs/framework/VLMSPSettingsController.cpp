@@ -1,6 +1,7 @@
 #include "prefs/framework/VLMSPSettingsController.h"
 
 #include "platform/foundation/Process.h"
+#include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/DarwinNotificationCenter.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 #include "platform/preferences/PSSpecifier.h"
@@ -8,10 +9,20 @@
 #include "platform/uikit/AudioServices.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UIWindow.h"
 #include "prefs/framework/Localization.h"
+#include "prefs/framework/PaneSettings.h"
 #include "prefs/framework/PreferenceDomain.h"
+
+#include <typeindex>
 
 namespace {
 
@@ -46,6 +57,24 @@ void playChangeSound(const std::string& key, const foundation::Value& value, con
 void respringDevice() {
     // The result is not looked at: a failed spawn shows nothing and awaits nothing.
     (void)foundation::Process::spawn("/usr/bin/killall", {"killall", "-9", "backboardd"});
+}
+
+std::shared_ptr<UIWindow> firstKeyWindow() {
+    for (const auto& window : UIApplication::sharedApplication().windows()) {
+        if (window->isKeyWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+// Only some releases let a screen colour the status bar; the runtime tells which.
+void setStatusBarForeground(std::optional<UIColor> color) {
+    if (runtime::Runtime::classRespondsTo("UIStatusBar", "setForegroundColor"))
+        UIApplication::sharedApplication().statusBar().setForegroundColor(color);
+}
+
+bool isDark(const UITraitCollection& traits) {
+    return traits.userInterfaceStyle() == UIUserInterfaceStyle::Dark;
 }
 
 // The store plays the segment sound for the framework's segmented-control cell, type 9.
@@ -159,4 +188,109 @@ bool VLMSPSettingsController::isCollapsed(const PSSpecifier& specifier) const {
         return false;
     const foundation::Value* toggle = requiredToggles_ ? requiredToggles_->find(*required) : nullptr;
     return toggle == nullptr || !toggle->boolValue();
+}
+
+void VLMSPSettingsController::loadView() {
+    PSListController::loadView();
+    loadSettings();
+    if (auto tint = settings_->color(PaneSettings::tintColorKey))
+        setThemeColor(*tint);
+}
+
+void VLMSPSettingsController::loadSettings() {
+    auto bundle = resourceBundle();
+    auto path = bundle ? bundle->pathForResource(plistName(), "plist") : std::nullopt;
+    // A missing or unreadable file gives empty settings, and so no theme.
+    const foundation::PropertyListRead file =
+        path ? foundation::PropertyListFile::readHost(*path) : foundation::PropertyListRead{};
+    setSettings(std::make_shared<PaneSettings>(file.dictionary));
+}
+
+void VLMSPSettingsController::setSettings(std::shared_ptr<PaneSettings> settings) {
+    settings_ = settings ? std::move(settings) : std::make_shared<PaneSettings>();
+}
+
+void VLMSPSettingsController::viewDidLoad() {
+    PSListController::viewDidLoad();
+    setTitle(std::string());
+    navigationItem().setTitleView(std::make_shared<UIView>(CGRect(0, 0, titleViewSize, titleViewSize)));
+    setNavbarThemed(true);
+}
+
+void VLMSPSettingsController::viewWillAppear(bool animated) {
+    PSListController::viewWillAppear(animated);
+    setNavbarThemed(true);
+    setStatusBarForeground(UIColor::whiteColor());
+}
+
+void VLMSPSettingsController::viewWillDisappear(bool animated) {
+    PSListController::viewWillDisappear(animated);
+    setNavbarThemed(false);
+    setStatusBarForeground(std::nullopt);
+}
+
+void VLMSPSettingsController::setThemeColor(const UIColor& color) {
+    themeColor_ = color;
+    view()->setTintColor(color);
+    if (auto window = firstKeyWindow())
+        window->setTintColor(color);
+    UISwitch::appearanceWhenContainedInInstancesOfClasses({std::type_index(typeid(*this))}).onTintColor =
+        color;
+    setNavbarThemed(navbarThemed_);
+}
+
+void VLMSPSettingsController::setNavbarThemed(bool themed) {
+    navbarThemed_ = themed;
+    UINavigationBar* bar = themedBar();
+    if (!bar)
+        return;
+    if (!themed) {
+        const UINavigationBar::Appearance& proxy = UINavigationBar::appearance();
+        bar->setBarTintColor(proxy.barTintColor);
+        bar->setTintColor(proxy.tintColor);
+        bar->setShadowImage(proxy.shadowImage);
+        bar->setTranslucent(true);
+        return;
+    }
+    std::optional<UIColor> background = lightBarColor();
+    UIColor items = lightItemColor();
+    if (isDark(traitCollection())) {
+        if (auto dark = settings_->color(PaneSettings::darkHeaderColorKey))
+            background = dark;
+        items = settings_->color(PaneSettings::darkTextColorKey).value_or(items);
+    }
+    bar->setBarTintColor(background);
+    bar->setTintColor(items);
+    bar->setTranslucent(false);
+    bar->setShadowImage(std::make_shared<UIImage>());
+}
+
+void VLMSPSettingsController::traitCollectionDidChange(const UITraitCollection&) {
+    UINavigationBar* bar = themedBar();
+    if (!bar)
+        return;
+    if (!isDark(traitCollection())) {
+        bar->setBarTintColor(lightBarColor());
+        bar->setTintColor(lightItemColor());
+        return;
+    }
+    if (auto dark = settings_->color(PaneSettings::darkHeaderColorKey))
+        bar->setBarTintColor(dark);
+    if (auto dark = settings_->color(PaneSettings::darkTextColorKey))
+        bar->setTintColor(dark);
+}
+
+UINavigationBar* VLMSPSettingsController::themedBar() const {
+    UINavigationController* own = navigationController();
+    UINavigationController* outer = own ? own->navigationController() : nullptr;
+    return outer ? outer->navigationBar().get() : nullptr;
+}
+
+std::optional<UIColor> VLMSPSettingsController::lightBarColor() const {
+    auto header = settings_->color(PaneSettings::headerColorKey);
+    return header ? header : themeColor_;
+}
+
+UIColor VLMSPSettingsController::lightItemColor() const {
+    return settings_->color(PaneSettings::textColorKey).value_or(UIColor::whiteColor());
 }

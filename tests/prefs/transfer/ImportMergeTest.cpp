@@ -83,10 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {"com.a:second"},
                               {}},
                     // The first copy is appended as the new rule and shares its items with the third,
-        // so the third adds what that list holds by then, once.
-        MergeCase{"AppendOfTwoRulesOfOneNewAppAddsEveryItem", lists({}),
-                  lists({rule("com.a", {"first"})}, {rule("com.a", {"second"})}), "Append",
-                  {"com.a:first,second,first,second,second"}, {}},
+                    // so the third adds what that list holds by then, once.
+                    MergeCase{"AppendOfTwoRulesOfOneNewAppAddsEveryItem",
+                              lists({}),
+                              lists({rule("com.a", {"first"})}, {rule("com.a", {"second"})}),
+                              "Append",
+                              {"com.a:first,second,first,second,second"},
+                              {}},
                     MergeCase{"AppendOfARuleSelectedTwiceToAnExistingRule",
                               lists({rule("com.a", {"k0"})}),
                               lists({rule("com.a", {"k1"})}, {rule("com.a", {"k2"})}),

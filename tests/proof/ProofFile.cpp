@@ -1,0 +1,156 @@
+#include "tests/proof/ProofFile.h"
+
+#include "prefs/dnd/KeywordFile.h"
+#include "prefs/filter/FilterRuleStore.h"
+#include "prefs/framework/PreferenceDomain.h"
+#include "prefs/replace/ReplacementFile.h"
+
+#include <charconv>
+
+using foundation::Array;
+using foundation::Dictionary;
+
+namespace proof {
+
+namespace {
+
+// The store's domain: the one the pane's rows write through their "defaults".
+constexpr const char* domainName = "lan.kavor.velmo.prefs";
+constexpr const char* proofKey = "proof";
+constexpr const char* generationKey = "generation";
+// Enough strings that a file spans several kilobytes, so a torn write would show.
+constexpr int itemsPerGeneration = 64;
+
+std::string itemText(std::int64_t generation, int index) {
+    return "generation " + std::to_string(generation) + " item " + std::to_string(index) +
+           " of a list long enough to fill several kilobytes";
+}
+
+Array items(std::int64_t generation) {
+    Array list;
+    for (int index = 0; index < itemsPerGeneration; ++index)
+        list.append(itemText(generation, index));
+    return list;
+}
+
+Dictionary payload(std::int64_t generation) {
+    return {{generationKey, generation}, {"items", items(generation)}};
+}
+
+Array rules(std::int64_t generation, Dictionary (*newRule)(const std::string&)) {
+    Array list;
+    for (int index = 0; index < itemsPerGeneration / 8; ++index)
+        list.append(newRule("com.example.g" + std::to_string(generation) + ".app" + std::to_string(index)));
+    return list;
+}
+
+// The keyword file holds only its list, so the generation is its first keyword.
+Array keywords(std::int64_t generation) {
+    Array list = items(generation);
+    list.insert(0, std::to_string(generation));
+    return list;
+}
+
+std::optional<std::int64_t> numberIn(const std::string& text) {
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
+}
+
+std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFile::Kind kind) {
+    if (kind == ProofFile::Kind::Keywords) {
+        std::optional<Array> list = contents.array(KeywordFile::keywordsKey);
+        const std::string* first = list && !list->empty() ? list->at(0).asString() : nullptr;
+        return first ? numberIn(*first) : std::nullopt;
+    }
+    std::optional<Dictionary> stored = contents.dictionary(proofKey);
+    const foundation::Value* generation = stored ? stored->find(generationKey) : nullptr;
+    return generation ? generation->asInteger() : std::nullopt;
+}
+
+} // namespace
+
+const std::vector<ProofFile::Kind>& ProofFile::allKinds() {
+    static const std::vector<Kind> kinds = {Kind::Domain, Kind::FilterRules, Kind::Replacements,
+                                            Kind::Keywords};
+    return kinds;
+}
+
+std::optional<ProofFile::Kind> ProofFile::kindNamed(std::string_view name) {
+    for (Kind kind : allKinds()) {
+        if (ProofFile(kind).name() == name)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+std::string ProofFile::name() const {
+    switch (kind_) {
+    case Kind::Domain:
+        return "domain";
+    case Kind::FilterRules:
+        return "filter";
+    case Kind::Replacements:
+        return "replacements";
+    case Kind::Keywords:
+        return "keywords";
+    }
+    return {};
+}
+
+std::string ProofFile::devicePath() const {
+    switch (kind_) {
+    case Kind::Domain:
+        return PreferenceDomain::named(domainName)->filePath();
+    case Kind::FilterRules:
+        return FilterRuleStore::mainFilePath;
+    case Kind::Replacements:
+        return ReplacementFile::path;
+    case Kind::Keywords:
+        return KeywordFile::path;
+    }
+    return {};
+}
+
+void ProofFile::save(std::int64_t generation) const {
+    switch (kind_) {
+    case Kind::Domain:
+        (void)PreferenceDomain::named(domainName)->setValue(proofKey, payload(generation));
+        break;
+    case Kind::FilterRules:
+        FilterRuleStore::save(expectedContents(generation));
+        break;
+    case Kind::Replacements:
+        ReplacementFile::save(expectedContents(generation));
+        break;
+    case Kind::Keywords:
+        KeywordFile::store(keywords(generation));
+        break;
+    }
+}
+
+std::optional<std::int64_t> ProofFile::generationIn(const Dictionary& contents) const {
+    std::optional<std::int64_t> generation = storedGeneration(contents, kind_);
+    if (!generation || !(contents == expectedContents(*generation)))
+        return std::nullopt;
+    return generation;
+}
+
+Dictionary ProofFile::expectedContents(std::int64_t generation) const {
+    switch (kind_) {
+    case Kind::Domain:
+        return {{proofKey, payload(generation)}};
+    case Kind::FilterRules:
+        return {{FilterRuleStore::enabledKey, rules(generation, FilterRuleStore::newRule)},
+                {FilterRuleStore::disabledKey, Array{}},
+                {proofKey, payload(generation)}};
+    case Kind::Replacements:
+        return {{ReplacementFile::rulesKey, rules(generation, ReplacementFile::newRule)},
+                {proofKey, payload(generation)}};
+    case Kind::Keywords:
+        return {{KeywordFile::keywordsKey, keywords(generation)}};
+    }
+    return {};
+}
+
+} // namespace proof
