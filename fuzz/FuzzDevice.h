@@ -1,10 +1,9 @@
 #pragma once
 
 // One temporary device root for a whole fuzzing run, made current and removed at exit;
-// each input replaces the files it needs. Notifications stay in the process.
+// each input replaces the files it needs. No URL load of the run leaves the machine.
 
 #include "platform/foundation/DeviceRoot.h"
-#include "platform/notify/NotificationTransport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,11 +19,12 @@ class FuzzDevice {
 public:
     explicit FuzzDevice(std::string_view name) {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / ("velmo-fuzz-" + std::string(name) + "-XXXXXX")).string();
+            (std::filesystem::temp_directory_path() / ("velmo-fuzz-" + std::string(name) + "-XXXXXX"))
+                .string();
         root_ = ::mkdtemp(pattern.data());
         (void)foundation::DeviceRoot::createLayout(root_);
         foundation::DeviceRoot::setCurrent(root_);
-        notify::NotificationTransport::useInProcess();
+        keepURLLoadsOnTheMachine();
     }
     ~FuzzDevice() {
         std::error_code ignored;
@@ -43,8 +43,24 @@ public:
     static void writeDeviceFile(std::string_view devicePath, std::string_view bytes) {
         writeHostFile(*foundation::DeviceRoot::resolve(devicePath), bytes);
     }
+    // A bundle folder whose "Root.plist" holds the bytes, with a small English table.
+    static std::filesystem::path writeSpecifierBundle(const std::filesystem::path& folder,
+                                                      std::string_view specifiers) {
+        writeHostFile(folder / "Root.plist", specifiers);
+        writeHostFile(folder / "en.lproj" / "Root.strings", "\"Title\" = \"Shown title\";\n");
+        return folder;
+    }
 
 private:
+    // Inputs name addresses (a credit row fetches the picture its specifier names): every
+    // load goes through a proxy on a closed loopback port instead, which refuses it.
+    static void keepURLLoadsOnTheMachine() {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            ::setenv(name, "http://127.0.0.1:9", 1);
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            ::unsetenv(name);
+    }
+
     std::filesystem::path root_;
 };
 

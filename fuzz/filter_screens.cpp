@@ -5,6 +5,7 @@
 //
 // Input: one byte n, then n operation bytes (at most maxOperations), then the file.
 
+#include "fuzz/FuzzDevice.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/foundation/Recorder.h"
@@ -26,37 +27,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace {
 
 constexpr std::size_t maxOperations = 24;
-
-// One device root for the whole run, removed at exit; each input replaces its files.
-class FuzzDevice {
-public:
-    FuzzDevice() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmo-fuzz-filter-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        (void)foundation::DeviceRoot::createLayout(root_);
-        foundation::DeviceRoot::setCurrent(root_);
-        notify::NotificationTransport::useInProcess();
-    }
-    ~FuzzDevice() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
-private:
-    std::filesystem::path root_;
-};
-
-void writeHostFile(std::string_view devicePath, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(*foundation::DeviceRoot::resolve(devicePath), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 class ScreenDriver {
 public:
@@ -203,12 +179,17 @@ void checkKeysKept(const foundation::PropertyListRead& before) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const FuzzDevice device;
-    if (size == 0)
+    static const fuzzing::FuzzDevice device("filter");
+    static const bool inProcess = [] {
+        notify::NotificationTransport::useInProcess();
+        return true;
+    }();
+    if (size == 0 || !inProcess)
         return 0;
     const std::size_t operations = std::min<std::size_t>({data[0], maxOperations, size - 1});
     const std::uint8_t* file = data + 1 + operations;
-    writeHostFile(FilterRuleStore::mainFilePath, file, size - 1 - operations);
+    fuzzing::FuzzDevice::writeDeviceFile(FilterRuleStore::mainFilePath,
+                                         fuzzing::bytesOf(file, size - 1 - operations));
     std::filesystem::remove(*foundation::DeviceRoot::resolve(FilterRuleStore::baseFilePath));
     const foundation::PropertyListRead before =
         foundation::PropertyListFile::read(FilterRuleStore::mainFilePath);

@@ -26,6 +26,8 @@
     pendingText: new Map(),   // field id -> text typed but not yet taken by the device
     dragged: null,
     banner: null,             // { key, node } of the banner last shown
+    fonts: new Set(),         // addresses of the device's fonts already loaded
+    pressing: null,           // the Began input of the press being made, until it ends
   };
 
   // Elements
@@ -181,12 +183,13 @@
   }
 
   function navigationBar(bar, top) {
-    const classes = ['navbar'];
+    // A translucent bar lets the content show through its colour, blurred; an opaque one
+    // is the plain colour. The page's colours stand for the system's, by appearance.
+    const classes = ['navbar', bar.translucent ? 'translucent' : 'opaque'];
     if (bar.hairline) classes.push('hairline');
     const style = { paddingTop: px(top), color: bar.tint };
     if (bar.barTint) {
-      style.background = bar.barTint;
-      if (!bar.translucent) { style.backdropFilter = 'none'; style.webkitBackdropFilter = 'none'; }
+      style.background = bar.translucent ? `color-mix(in srgb, ${bar.barTint} 85%, transparent)` : bar.barTint;
     }
     const row = el('div', { class: 'navbar-row' });
     if (bar.left) row.append(barButton(bar.left));
@@ -260,7 +263,7 @@
   // A view and its subviews. Subviews with a frame are placed where the device put
   // them; stack views lay out their arranged views themselves.
   function view(description, context = {}) {
-    const node = viewOfKind(description, context);
+    const node = viewOfKind(description, description.press ? { ...context, inPress: true } : context);
     Object.assign(node.style, lookStyle(description));
     const frame = description.frame;
     if (context.placed && frame && frame[2] > 0 && frame[3] > 0) {
@@ -295,8 +298,19 @@
     }
   }
 
+  // A font the device registered is loaded from the display once, under its PostScript
+  // name, which the labels that use it name as their family.
+  function loadFont(font) {
+    if (state.fonts.has(font.src) || !/^\/font\/\d+$/.test(font.src)) return;
+    const face = new FontFace(font.name, `url(${font.src})`);
+    state.fonts.add(font.src);
+    document.fonts.add(face);
+    face.load().catch(() => toast(`The font ${font.name} did not load`));
+  }
+
   function fontStyle(font) {
     if (!font) return {};
+    if (font.name && typeof font.src === 'string') loadFont(font);
     const family = font.name ? `${JSON.stringify(font.name)}, var(--font)` : 'var(--font)';
     return { fontSize: px(font.size), fontWeight: font.bold ? '600' : '400', fontFamily: family };
   }
@@ -319,17 +333,24 @@
     });
   }
 
+  // The picture fills the view in its content mode, as UIImageView draws it, so a
+  // rounded, clipping view (an avatar) shows it round.
   function imageView(description, context) {
-    const node = el('div', { class: 'view' }, picture(description.image, description.fit));
+    const frame = description.frame;
+    const sized = frame && frame[2] > 0 && frame[3] > 0;
+    const image = picture(description.image, description.fit);
+    if (sized) Object.assign(image.style, { width: '100%', height: '100%' });
+    const node = el('div', { class: 'view', style: sized ? { width: px(frame[2]), height: px(frame[3]) } : {} }, image);
     node.append(...children(description.children, context));
     return node;
   }
 
   function button(description, context) {
     const content = [];
-    if (description.image) content.push(picture(description.image, 'contain'));
+    if (description.image && context.inPress) content.push(checkmark(description));
+    else if (description.image) content.push(picture(description.image, 'contain'));
     else if (!description.title && context.inPress) {
-      content.push(el('span', { class: `checkmark-circle${description.selected ? ' selected' : ''}` }));
+      content.push(el('span', { class: `checkmark checkmark-circle${description.selected ? ' selected' : ''}` }));
     }
     if (description.title) content.push(description.title);
     const style = { color: description.color };
@@ -344,6 +365,20 @@
     }, content);
   }
 
+  // An option's checkmark: its picture used as a mask, filled with the button's tint,
+  // as the device draws a template image.
+  function checkmark(description) {
+    const { image } = description;
+    const valid = typeof image.src === 'string' && /^\/image\/\d+$/.test(image.src);
+    return el('span', {
+      class: `checkmark checkmark-mask${description.selected ? ' selected' : ''}`,
+      style: {
+        width: px(image.width), height: px(image.height), backgroundColor: description.tint,
+        maskImage: valid ? `url(${image.src})` : null, webkitMaskImage: valid ? `url(${image.src})` : null,
+      },
+    });
+  }
+
   function stack(description, context) {
     const justify = { fill: 'flex-start', equal: 'stretch', proportional: 'stretch', 'space-between': 'space-between',
       'space-around': 'space-around' }[description.distribution] || 'flex-start';
@@ -356,15 +391,38 @@
     return node;
   }
 
+  // A press goes to the device as it happens: Began when the pointer comes down, Ended
+  // when it lifts (anywhere, as the screen may have been redrawn in between), so the
+  // device's dimming shows while the pointer is down. The keyboard makes a whole press.
+  function beginPress(id) {
+    if (state.pressing) return;
+    const began = send('press', id, 'began');
+    state.pressing = began;
+    const end = async () => {
+      document.removeEventListener('pointerup', end);
+      document.removeEventListener('pointercancel', end);
+      await began;
+      state.pressing = null;
+      send('press', id, 'ended');
+    };
+    document.addEventListener('pointerup', end);
+    document.addEventListener('pointercancel', end);
+  }
+
   function pressable(node, description) {
-    const selected = node.querySelector('.checkmark-circle.selected') !== null;
+    const selected = node.querySelector('.checkmark.selected') !== null;
     node.classList.add('pressable');
     node.setAttribute('role', 'button');
     node.setAttribute('tabindex', '0');
     node.setAttribute('data-id', description.press);
     node.setAttribute('aria-label', description.pressLabel || 'Option');
     node.setAttribute('aria-pressed', String(selected));
-    node.addEventListener('click', (event) => { event.stopPropagation(); send('tap', description.press); });
+    node.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      event.stopPropagation();
+      beginPress(description.press);
+    });
+    node.addEventListener('click', (event) => event.stopPropagation());
     node.addEventListener('keydown', (event) => {
       if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); send('tap', description.press); }
     });
@@ -789,7 +847,7 @@
     const key = JSON.stringify([description.title, description.message]);
     if (state.banner?.key !== key) {
       const node = el('div', {
-        class: 'banner', role: 'status', 'aria-label': 'Notification',
+        class: 'notification-banner', role: 'status', 'aria-label': 'Notification',
         onanimationend: () => node.classList.add('settled'),
       },
         el('span', { class: 'banner-icon', 'aria-hidden': 'true' }),

@@ -7,8 +7,8 @@
 // Goals: the exchange within 2x of the bare round trip, a keystroke under 2 ms, and a
 // cost per n log n that does not grow.
 
-#include "bench/applist/BareSignalRoundTrip.h"
 #include "bench/applist/GeneratedDevice.h"
+#include "bench/support/BareSignalRoundTrip.h"
 #include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,8 +18,8 @@
 #include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UITableView.h"
 #include "prefs/applist/VLMAppListViewController.h"
-#include "tests/foundation/TemporaryFolder.h"
 #include "tests/springboard/SpringBoardHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +89,7 @@ bool accept(VLMAppListViewController& picker, const Dictionary& appList) {
 
 std::optional<ExchangeFigures> measureExchange(BareSignalRoundTrip& bare, const std::string& busAddress,
                                                std::size_t appCount) {
-    foundation::testsupport::TemporaryFolder device;
+    testsupport::TemporaryFolder device;
     if (!GeneratedDevice::install(device.path(), appCount))
         return std::nullopt;
     foundation::DeviceRoot::setCurrent(device.path());
@@ -131,7 +131,7 @@ std::optional<ExchangeFigures> measureExchange(BareSignalRoundTrip& bare, const 
 
 // One keystroke: the search bar's text changes, the picker filters, sorts and redraws.
 double measureKeystroke() {
-    foundation::testsupport::TemporaryFolder device;
+    testsupport::TemporaryFolder device;
     foundation::DeviceRoot::setCurrent(device.path());
     notify::NotificationTransport::useInProcess();
     auto picker = VLMAppListViewController::make(nullptr);
@@ -194,7 +194,7 @@ int runExchanges(const std::string& busAddress) {
 int main() {
     int status = 0;
     {
-        foundation::testsupport::TemporaryFolder busFolder;
+        testsupport::TemporaryFolder busFolder;
         notify::PrivateBus bus;
         auto address = bus.start(busFolder.path() / "bus");
         if (!address) {

@@ -1,7 +1,8 @@
 // A distributed round trip between two processes on a private bus: a small request,
 // answered with N bytes of user info, through our notification centre and, side by
-// side in the same run, as bare sdbus-c++ signals carrying the same payload.
+// side in the same run, as bare sdbus-c++ signals carrying as many bytes.
 
+#include "bench/support/BareSignalRoundTrip.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 #include "platform/notify/NotificationTransport.h"
@@ -13,10 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <poll.h>
-#include <sdbus-c++/sdbus-c++.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +27,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t payloadSizes[] = {100, 60 * 1024, 600 * 1024};
-constexpr const char* barePath = "/lan/velmo/bench";
-constexpr const char* bareInterface = "lan.velmo.Bench";
 constexpr const char* requestName = "lan.velmo.bench.request";
 constexpr const char* answerName = "lan.velmo.bench.answer";
 
@@ -39,46 +35,6 @@ std::vector<std::uint8_t> payloadOf(std::size_t size) {
     for (std::size_t index = 0; index < size; ++index)
         bytes[index] = static_cast<std::uint8_t>(index * 31);
     return bytes;
-}
-
-// Drives a bare connection until done() or the time-out; false at the time-out.
-bool pumpBare(sdbus::IConnection& connection, const std::function<bool()>& done,
-              std::chrono::milliseconds timeout) {
-    auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        while (connection.processPendingRequest()) {
-        }
-        if (done())
-            return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        auto pollData = connection.getEventLoopPollData();
-        int timeoutMs = pollData.getPollTimeout();
-        pollfd ready{pollData.fd, pollData.events, 0};
-        ::poll(&ready, 1,
-               timeoutMs < 0 ? static_cast<int>(left) : std::min<int>(timeoutMs, static_cast<int>(left)));
-    }
-    return true;
-}
-
-[[noreturn]] void runBareResponder(const std::string& address) {
-    auto connection = sdbus::createSessionBusConnectionWithAddress(address);
-    auto emitter = sdbus::createObject(*connection, barePath);
-    std::map<std::uint32_t, std::vector<std::uint8_t>> payloads;
-    for (auto size : payloadSizes)
-        payloads[static_cast<std::uint32_t>(size)] = payloadOf(size);
-    auto rule = std::string("type='signal',interface='") + bareInterface + "',member='Request'";
-    auto slot = connection->addMatch(rule, [&](sdbus::Message& request) {
-        std::uint32_t size = 0;
-        request >> size;
-        auto answer = emitter->createSignal(bareInterface, "Answer");
-        answer << payloads[size];
-        emitter->emitSignal(answer);
-    });
-    pumpBare(
-        *connection, [] { return false; }, std::chrono::hours(1));
-    std::_Exit(0);
 }
 
 void answerRequest(void*, const std::string&, const std::optional<std::string>&, const Dictionary& userInfo) {
@@ -107,37 +63,6 @@ pid_t startResponder(void (*responder)(const std::string&), const std::string& a
     }
     return child;
 }
-
-class BareRequester {
-public:
-    explicit BareRequester(const std::string& address)
-        : connection_(sdbus::createSessionBusConnectionWithAddress(address)),
-          emitter_(sdbus::createObject(*connection_, barePath)) {
-        auto rule = std::string("type='signal',interface='") + bareInterface + "',member='Answer'";
-        slot_ = connection_->addMatch(rule, [this](sdbus::Message& answer) {
-            std::vector<std::uint8_t> payload;
-            answer >> payload;
-            received_ = payload.size();
-        });
-    }
-
-    // One round trip; false when no answer of the right size came in time.
-    bool roundTrip(std::size_t size, std::chrono::milliseconds timeout) {
-        received_.reset();
-        auto request = emitter_->createSignal(bareInterface, "Request");
-        request << static_cast<std::uint32_t>(size);
-        emitter_->emitSignal(request);
-        return pumpBare(
-                   *connection_, [&] { return received_.has_value(); }, timeout) &&
-               received_ == size;
-    }
-
-private:
-    std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IObject> emitter_;
-    sdbus::Slot slot_;
-    std::optional<std::size_t> received_;
-};
 
 class CentreRequester {
 public:
@@ -204,10 +129,10 @@ int main() {
             return 1;
         }
         // Forked before this process starts any thread or connection of its own.
-        pid_t responders[] = {startResponder(&runBareResponder, *address),
+        pid_t responders[] = {startResponder(&BareSignalRoundTrip::runResponder, *address),
                               startResponder(&runCentreResponder, *address)};
 
-        BareRequester bare(*address);
+        BareSignalRoundTrip bare(*address);
         if (!notify::NotificationTransport::useBus(*address))
             return 1;
         CentreRequester centre;

@@ -8,6 +8,7 @@
 // serves the screen on that port (0: a free one) with the token in the environment
 // variable VELMO_DISPLAY_TOKEN, which only this user can read.
 
+#include "hosts/common/TerminationSignals.h"
 #include "hosts/settings/BannerOverlay.h"
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
@@ -21,17 +22,13 @@
 #include "platform/uikit/ApplicationURLSchemes.h"
 
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <poll.h>
-#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <sys/signalfd.h>
 
 namespace {
 
@@ -95,19 +92,6 @@ foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int por
     return display::DisplayServer::start(std::move(options));
 }
 
-// SIGTERM and SIGINT end the run loop, so the process exits through main's return.
-// Called first in main, so every thread started later blocks them too.
-void stopOnTerminationSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    int descriptor = ::signalfd(-1, &signals, SFD_CLOEXEC);
-    foundation::RunLoop::main().watchDescriptor(descriptor, POLLIN,
-                                                [](short) { foundation::RunLoop::main().stop(); });
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +102,7 @@ int main(int argc, char** argv) {
             "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--language en|zh-Hans] [--port N]\n");
         return 64;
     }
-    stopOnTerminationSignals();
+    TerminationSignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->root);
     foundation::Bundle::setPreferredLanguage(options->language);
     // What the system tells every app about the device: who it is, the apps' icons and the

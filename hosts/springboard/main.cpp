@@ -7,6 +7,7 @@
 // It prints "loaded PATH" or "skipped: REASON" for each module, then "ready" once
 // requests can reach the modules.
 
+#include "hosts/common/TerminationSignals.h"
 #include "hosts/springboard/CompanionAppReceiver.h"
 #include "hosts/springboard/ExtensionStandIn.h"
 #include "platform/foundation/DeviceRoot.h"
@@ -16,15 +17,11 @@
 #include "platform/springboard/SBApplicationController.h"
 #include "platform/springboard/SubstrateLoader.h"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
-#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <sys/signalfd.h>
 
 namespace {
 
@@ -52,19 +49,6 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return options;
 }
 
-// SIGTERM and SIGINT end the run loop, so the process exits through main's return.
-// Called first in main, so every thread started later blocks them too.
-void stopOnTerminationSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    int descriptor = ::signalfd(-1, &signals, SFD_CLOEXEC);
-    foundation::RunLoop::main().watchDescriptor(descriptor, POLLIN,
-                                                [](short) { foundation::RunLoop::main().stop(); });
-}
-
 void loadSubstrateModules() {
     for (const auto& module :
          springboard::SubstrateLoader::loadModules(springBoardIdentifier, springBoardExecutable)) {
@@ -83,7 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velmo-springboard [--root DIR] [--bus ADDRESS]\n");
         return 64;
     }
-    stopOnTerminationSignals();
+    TerminationSignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->root);
     springboard::MainBundle::setIdentifier(springBoardIdentifier);
     if (options->busAddress) {

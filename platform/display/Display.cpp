@@ -1,5 +1,6 @@
 #include "platform/display/Display.h"
 
+#include "platform/display/FontCatalog.h"
 #include "platform/display/JsonText.h"
 #include "platform/display/ScreenFeed.h"
 #include "platform/display/ScreenInput.h"
@@ -23,6 +24,21 @@ namespace {
 
 // A shared file larger than this is not offered for download.
 constexpr std::size_t downloadLimit = 64 << 20;
+
+// A font file larger than this is not served.
+constexpr std::size_t fontLimit = 32 << 20;
+
+// The media type of a font file, by its extension.
+std::string fontType(const std::filesystem::path& path) {
+    const std::string extension = path.extension().string();
+    if (extension == ".otf" || extension == ".OTF") {
+        return "font/otf";
+    }
+    if (extension == ".ttc" || extension == ".TTC") {
+        return "font/collection";
+    }
+    return "font/ttf";
+}
 
 // Two descriptions show the same screen when everything but their version agrees.
 bool sameScreen(const nlohmann::json& left, const nlohmann::json& right) {
@@ -140,6 +156,18 @@ std::optional<Display::File> Display::image(std::uint64_t identifier) {
     }
     const auto& bytes = image->encodedData();
     return File{{}, image->mimeType(), std::string(bytes.begin(), bytes.end())};
+}
+
+std::optional<Display::File> Display::font(std::uint64_t identifier) {
+    const auto path = FontCatalog::fileOf(identifier);
+    if (!path) {
+        return std::nullopt;
+    }
+    auto bytes = foundation::FileSystem::read(*path, fontLimit);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return File{path->filename().string(), fontType(*path), std::move(*bytes)};
 }
 
 Result<Display::File> Display::download(std::size_t index) {

@@ -56,6 +56,8 @@ public:
 
     // An image the screen shows (or showed in a recent description).
     std::optional<File> image(std::uint64_t identifier);
+    // A registered font's file, by the number the description gave it.
+    std::optional<File> font(std::uint64_t identifier);
     // A file the share sheet on screen offers, by its download number.
     foundation::Result<File> download(std::size_t index);
     // Stores the bytes as a new file of the device and hands it to the document picker on

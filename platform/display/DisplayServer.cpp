@@ -27,7 +27,7 @@ namespace display {
 namespace {
 
 constexpr const char* contentSecurityPolicy =
-    "default-src 'self'; img-src 'self' data:; style-src 'self'; "
+    "default-src 'self'; img-src 'self' data:; font-src 'self'; style-src 'self'; "
     "script-src 'self'; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
 
@@ -177,6 +177,8 @@ struct DisplayServer::Implementation {
         });
         server.Get(R"(/image/(\d{1,19}))", [this](const httplib::Request& request,
                                                   httplib::Response& response) { image(request, response); });
+        server.Get(R"(/font/(\d{1,19}))", [this](const httplib::Request& request,
+                                                 httplib::Response& response) { font(request, response); });
         server.Get(R"(/download/(\d{1,9}))",
                    [this](const httplib::Request& request, httplib::Response& response) {
                        download(request, response);
@@ -278,15 +280,26 @@ struct DisplayServer::Implementation {
     }
 
     void image(const httplib::Request& request, httplib::Response& response) {
+        serveByIdentifier(request, response, &Display::image, "no such image");
+    }
+
+    void font(const httplib::Request& request, httplib::Response& response) {
+        serveByIdentifier(request, response, &Display::font, "no such font");
+    }
+
+    // An image or a font by the identifier in the path.
+    void serveByIdentifier(const httplib::Request& request, httplib::Response& response,
+                           std::optional<Display::File> (Display::*find)(std::uint64_t),
+                           const std::string& missing) {
         const auto identifier = numberIn(request.matches[1]);
-        auto file = onMain<std::optional<Display::File>>([identifier](Display& display) {
-            return identifier ? display.image(*identifier) : std::nullopt;
+        auto file = onMain<std::optional<Display::File>>([identifier, find](Display& display) {
+            return identifier ? (display.*find)(*identifier) : std::nullopt;
         });
         if (!file || !*file) {
-            answerError(response, file ? 404 : 503, file ? "no such image" : "the device does not answer");
+            answerError(response, file ? 404 : 503, file ? missing : "the device does not answer");
             return;
         }
-        // An image's identifier is never reused, so its bytes never change.
+        // An identifier is never reused, so the bytes behind it never change.
         response.headers.erase("Cache-Control");
         response.set_header("Cache-Control", "private, max-age=86400, immutable");
         response.set_content(std::move((*file)->bytes), (*file)->contentType.c_str());

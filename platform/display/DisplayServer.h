@@ -12,7 +12,7 @@
 //   GET  /events          server-sent events: "screen" (a description), "inspector"
 //   GET  /screen          the current screen description
 //   POST /input           {"action": ..., "id" | "text": ..., "value": ..., "screen": N}
-//   GET  /image/<id>, /download/<n>, /inspector?since=<sequence>
+//   GET  /image/<id>, /font/<id>, /download/<n>, /inspector?since=<sequence>
 //   POST /upload          the picked document's bytes (header X-File-Name for its extension)
 //
 // Programs send the token as "Authorization: Bearer T".

@@ -14,7 +14,7 @@ namespace {
 constexpr int maximumNesting = 8;
 constexpr std::size_t maximumIdLength = 256;
 
-constexpr std::array<std::pair<std::string_view, InputCommand::Action>, 13> actionNames{{
+constexpr std::array<std::pair<std::string_view, InputCommand::Action>, 14> actionNames{{
     {"tap", InputCommand::Action::Tap},
     {"toggle", InputCommand::Action::Toggle},
     {"set", InputCommand::Action::Set},
@@ -28,6 +28,7 @@ constexpr std::array<std::pair<std::string_view, InputCommand::Action>, 13> acti
     {"appearance", InputCommand::Action::Appearance},
     {"resize", InputCommand::Action::Resize},
     {"language", InputCommand::Action::Language},
+    {"press", InputCommand::Action::Press},
 }};
 
 bool nestsTooDeeply(std::string_view body) {

@@ -4,7 +4,9 @@
 //   { "action": "tap", "id": "row:1.3", "value": ..., "screen": 12 }
 // "id" names an element of the screen description numbered "screen" (the current one
 // when absent); "text" may name it by its visible text instead. Parsing checks every
-// field, so a command that parses has a known action and well-typed fields.
+// field, so a command that parses has a known action and well-typed fields. A "press"
+// gives the finger coming down ("value": "began") and lifting ("ended") as two inputs;
+// a "tap" on the same element is a whole press.
 
 #include "platform/foundation/Result.h"
 
@@ -30,7 +32,8 @@ struct InputCommand {
         Scroll,
         Appearance,
         Resize,
-        Language
+        Language,
+        Press
     };
 
     Action action = Action::Tap;

@@ -131,6 +131,8 @@ std::vector<Kind> kindsNamedBy(Action action) {
         return {Kind::Table};
     case Action::Back:
         return {Kind::Back};
+    case Action::Press:
+        return {Kind::Press};
     default:
         break;
     }
@@ -182,12 +184,24 @@ Result<void> chooseSegment(UISegmentedControl& control, const json& value) {
     return {};
 }
 
-Result<void> pressView(UIView& view) {
+// A press on the view's long-press recogniser: the whole press when `phase` is null,
+// else only the finger coming down ("began") or lifting ("ended").
+Result<void> pressView(UIView& view, const json& phase) {
     for (const auto& recognizer : view.gestureRecognizers()) {
-        if (auto* press = dynamic_cast<UILongPressGestureRecognizer*>(recognizer.get())) {
-            press->userPress();
-            return {};
+        auto* press = dynamic_cast<UILongPressGestureRecognizer*>(recognizer.get());
+        if (press == nullptr) {
+            continue;
         }
+        if (phase.is_null()) {
+            press->userPress();
+        } else if (phase == "began") {
+            press->userBeginPress();
+        } else if (phase == "ended") {
+            press->userEndPress();
+        } else {
+            return invalid("a press is \"began\" or \"ended\"");
+        }
+        return {};
     }
     return refused("the element takes no presses");
 }
@@ -271,6 +285,7 @@ Result<void> ScreenInput::performOn(const InputCommand& command, const ScreenTar
     case Action::Tap:
     case Action::Back:
     case Action::Alert:
+    case Action::Press:
         return tap(command, target);
     case Action::Toggle:
     case Action::Set:
@@ -292,6 +307,9 @@ Result<void> ScreenInput::performOn(const InputCommand& command, const ScreenTar
 Result<void> ScreenInput::tap(const InputCommand& command, const ScreenTarget& target) {
     if (command.action == Action::Back && target.kind != Kind::Back) {
         return invalid("\"back\" takes the back button");
+    }
+    if (command.action == Action::Press && target.kind != Kind::Press) {
+        return invalid("\"press\" takes an element with a press recogniser");
     }
     if (command.action == Action::Alert && target.kind != Kind::AlertAction) {
         return invalid("\"alert\" takes an alert action");
@@ -321,7 +339,7 @@ Result<void> ScreenInput::tap(const InputCommand& command, const ScreenTarget& t
         return refused("the button is disabled");
     case Kind::Press:
         if (auto view = target.view.lock()) {
-            return pressView(*view);
+            return pressView(*view, command.action == Action::Press ? command.value : json());
         }
         break;
     case Kind::TextField:

@@ -2,7 +2,8 @@
 
 // Performs one input on the main thread, through UIKit's entry points, as a person
 // would act: tap a row or a button, flip a switch, move a slider, type, choose an alert
-// action, go back, move or delete a row, search, scroll, and the chrome's appearance,
+// action, press an option (whole, or its start and end as two inputs), go back, move or
+// delete a row, search, scroll, and the chrome's appearance,
 // size and language. The element is resolved against the description the input was
 // made on; an element that has gone, is covered by an alert or a sheet, or refuses the
 // input changes nothing and gives an error.

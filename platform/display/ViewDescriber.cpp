@@ -1,6 +1,7 @@
 #include "platform/display/ViewDescriber.h"
 
 #include "platform/display/CssColor.h"
+#include "platform/display/FontCatalog.h"
 #include "platform/display/TableDescriber.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
@@ -161,6 +162,10 @@ json ViewDescriber::label(const UILabel& label) {
         {"align", alignmentName(label.textAlignment())},
         {"lines", label.numberOfLines()},
     };
+    // A registered font comes with the address of its file, for the page to load it.
+    if (const auto identifier = FontCatalog::identifierOf(font.fontName())) {
+        out["font"]["src"] = "/font/" + std::to_string(*identifier);
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/OpenStepParser.h"
 
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Utf8.h"
 
 #include <cstdint>
@@ -17,16 +18,6 @@ bool isUnquotedCharacter(char character) {
 bool isSpace(char character) {
     return character == ' ' || character == '\t' || character == '\n' || character == '\r' ||
            character == '\f' || character == '\v';
-}
-
-int hexDigit(char character) {
-    if (character >= '0' && character <= '9')
-        return character - '0';
-    if (character >= 'a' && character <= 'f')
-        return character - 'a' + 10;
-    if (character >= 'A' && character <= 'F')
-        return character - 'A' + 10;
-    return -1;
 }
 
 bool isHighSurrogate(char32_t unit) {
@@ -167,8 +158,8 @@ bool OpenStepParser::escape(std::string& text) {
     }
     auto readUnit = [this] {
         char32_t unit = 0;
-        for (int digits = 0; digits < 4 && !atEnd() && hexDigit(peek()) >= 0; ++digits)
-            unit = unit * 16 + static_cast<char32_t>(hexDigit(text_[position_++]));
+        for (int digits = 0; digits < 4 && !atEnd() && HexDigit::value(peek()); ++digits)
+            unit = unit * 16 + *HexDigit::value(text_[position_++]);
         return unit;
     };
     if (character == 'U' || character == 'u') {
@@ -212,13 +203,13 @@ std::optional<Value> OpenStepParser::data() {
         char character = text_[position_++];
         if (character == '>')
             return high < 0 ? std::optional<Value>(std::move(result)) : std::nullopt;
-        int digit = hexDigit(character);
-        if (digit < 0)
+        std::optional<unsigned> digit = HexDigit::value(character);
+        if (!digit)
             return std::nullopt;
         if (high < 0) {
-            high = digit;
+            high = static_cast<int>(*digit);
         } else {
-            result.bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+            result.bytes.push_back(static_cast<std::uint8_t>(high * 16 + static_cast<int>(*digit)));
             high = -1;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/foundation/XmlTokenizer.h"
 
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Utf8.h"
 
 #include <array>
@@ -67,7 +68,7 @@ void appendWithLineEnds(std::string& out, std::string_view text) {
 // "&#NNN;" and "&#xHHH;" bodies (after the '#'); nothing for an empty, overlong or
 // non-character value.
 std::optional<char32_t> parseCharacterReference(std::string_view digits) {
-    int base = 10;
+    unsigned base = 10;
     if (!digits.empty() && digits.front() == 'x') {
         base = 16;
         digits.remove_prefix(1);
@@ -76,16 +77,10 @@ std::optional<char32_t> parseCharacterReference(std::string_view digits) {
         return std::nullopt;
     std::uint32_t value = 0;
     for (char digit : digits) {
-        int number;
-        if (digit >= '0' && digit <= '9')
-            number = digit - '0';
-        else if (base == 16 && digit >= 'a' && digit <= 'f')
-            number = digit - 'a' + 10;
-        else if (base == 16 && digit >= 'A' && digit <= 'F')
-            number = digit - 'A' + 10;
-        else
+        std::optional<unsigned> number = HexDigit::value(digit);
+        if (!number || *number >= base)
             return std::nullopt;
-        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(number);
+        value = value * base + *number;
         if (value > 0x10FFFF)
             return std::nullopt;
     }

@@ -4,9 +4,18 @@ UILongPressGestureRecognizer::UILongPressGestureRecognizer(Action action)
     : UIGestureRecognizer(std::move(action)) {}
 
 void UILongPressGestureRecognizer::userPress() {
-    if (!acceptsTouches()) {
-        return;
+    userBeginPress();
+    userEndPress();
+}
+
+void UILongPressGestureRecognizer::userBeginPress() {
+    if (acceptsTouches()) {
+        enterState(UIGestureRecognizerState::Began);
     }
-    enterState(UIGestureRecognizerState::Began);
-    enterState(UIGestureRecognizerState::Ended);
+}
+
+void UILongPressGestureRecognizer::userEndPress() {
+    if (acceptsTouches() && state() == UIGestureRecognizerState::Began) {
+        enterState(UIGestureRecognizerState::Ended);
+    }
 }

@@ -13,6 +13,10 @@ public:
 
     // Input: a whole press, as a person would make it (Began, then Ended).
     void userPress();
+    // Input: the finger coming down (Began) and lifting (Ended), as two inputs. A lift
+    // without a press before it is ignored.
+    void userBeginPress();
+    void userEndPress();
 
 private:
     double minimumPressDuration_ = 0.5;

@@ -6,6 +6,8 @@
 // in the row's user-defaults suite and domain file, and posts the row's notification.
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/preferences/Forward.h"
+#include "platform/uikit/Forward.h"
 #include "platform/uikit/UIStackView.h"
 
 #include <cstdint>
@@ -14,14 +16,6 @@
 #include <string>
 
 class AppearanceSelectionTableCell;
-class PSSpecifier;
-class UIButton;
-class UIGestureRecognizer;
-class UIImage;
-class UIImageView;
-class UIImpactFeedbackGenerator;
-class UILabel;
-class UILongPressGestureRecognizer;
 
 class AppearanceTypeStackView : public UIStackView {
 public:

@@ -1,5 +1,6 @@
 #include "prefs/framework/UIColorHex.h"
 
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Utf8.h"
 
 #include <cstddef>
@@ -9,23 +10,13 @@
 
 namespace {
 
-std::optional<unsigned> hexDigitValue(char character) {
-    if (character >= '0' && character <= '9')
-        return character - '0';
-    if (character >= 'a' && character <= 'f')
-        return character - 'a' + 10;
-    if (character >= 'A' && character <= 'F')
-        return character - 'A' + 10;
-    return std::nullopt;
-}
-
 // One unsigned 32-bit hexadecimal number from the start of the text, up to the first
 // character that is not a digit; 0 when nothing is readable. A number too large for 32
 // bits reads as the largest one, as the platform's scanner answers it.
 std::uint32_t scanHexNumber(std::string_view text) {
     std::uint64_t number = 0;
     for (char character : text) {
-        auto digit = hexDigitValue(character);
+        auto digit = foundation::HexDigit::value(character);
         if (!digit)
             break;
         number = number * 16 + *digit;

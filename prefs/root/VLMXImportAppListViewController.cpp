@@ -5,13 +5,7 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIImage.h"
-#include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UISearchBar.h"
-#include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
 #include "prefs/framework/Localization.h"
@@ -24,8 +18,6 @@ bool checkAllFlag = true;
 
 namespace {
 
-// Format 0 of the platform's icon lookup: the home-screen icon.
-constexpr int homeScreenIconFormat = 0;
 // The dialogs of this screen carry the name itself, not its label.
 constexpr const char* dialogTitle = "Velmo";
 constexpr CGRect titleButtonFrame{0, 0, 120, 32};
@@ -53,30 +45,6 @@ std::shared_ptr<VLMXImportAppListViewController> VLMXImportAppListViewController
     screen->installTitleButton();
     becomeAppListReceiver(screen);
     return screen;
-}
-
-VLMXImportAppListViewController::VLMXImportAppListViewController()
-    : searchController_(std::make_shared<UISearchController>()) {
-    searchController_->setObscuresBackgroundDuringPresentation(false);
-    searchController_->setDelegate(this);
-    searchController_->searchBar()->setDelegate(this);
-    searchController_->searchBar()->setPlaceholder(Localization::string("Search"));
-    navigationItem().setSearchController(searchController_);
-    navigationItem().setHidesSearchBarWhenScrolling(false);
-
-    tableView_ = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
-    tableView_->setDelegate(this);
-    tableView_->setDataSource(this);
-    view()->addSubview(tableView_);
-}
-
-VLMXImportAppListViewController::~VLMXImportAppListViewController() {
-    // The table and the search bar may outlive the screen (the display holds what it
-    // shows), and they keep plain pointers to it.
-    tableView_->setDelegate(nullptr);
-    tableView_->setDataSource(nullptr);
-    searchController_->setDelegate(nullptr);
-    searchController_->searchBar()->setDelegate(nullptr);
 }
 
 std::weak_ptr<VLMXImportAppListViewController> VLMXImportAppListViewController::weakScreen() {
@@ -111,29 +79,15 @@ void VLMXImportAppListViewController::recieveAppList(const foundation::Dictionar
     std::vector<std::string> imported =
         plist_ ? ImportMerge::sectionIDs(*plist_) : std::vector<std::string>();
     preferencesAppList_.clear();
-    fullAppList_ = foundation::Dictionary();
+    foundation::Dictionary namedApps;
     for (const std::string& identifier : imported) {
         if (const foundation::Value* name = appList.find(identifier)) {
             preferencesAppList_.push_back(identifier);
-            fullAppList_.set(identifier, *name);
+            namedApps.set(identifier, *name);
         }
     }
-    fullAppNames_ = AppNameIndex(fullAppList_);
-    updateAppList(fullAppList_.topLevelCopy());
-}
-
-void VLMXImportAppListViewController::updateAppList(const foundation::Dictionary& appList) {
-    appList_ = appList;
-    identifiers_ = fullAppNames_.sortedIdentifiers(appList_);
-    tableView_->reloadData();
-}
-
-void VLMXImportAppListViewController::searchWithText(const std::optional<std::string>& text) {
-    if (!text || text->empty()) {
-        updateAppList(fullAppList_);
-        return;
-    }
-    updateAppList(fullAppNames_.entriesWithNameContaining(*text));
+    setFullAppList(namedApps);
+    updateAppList(fullAppList().topLevelCopy());
 }
 
 void VLMXImportAppListViewController::checkAll() {
@@ -142,8 +96,8 @@ void VLMXImportAppListViewController::checkAll() {
     if (wasSet)
         preferencesAppList_.clear();
     else
-        preferencesAppList_ = identifiers_;
-    tableView_->reloadData();
+        preferencesAppList_ = identifiers();
+    tableView()->reloadData();
 }
 
 int VLMXImportAppListViewController::switchTag(const NSIndexPath& indexPath) {
@@ -162,13 +116,13 @@ std::optional<NSIndexPath> VLMXImportAppListViewController::indexPathForSwitchTa
 
 void VLMXImportAppListViewController::updateSwitch(const UISwitch& sender) {
     std::optional<NSIndexPath> indexPath = indexPathForSwitchTag(sender.tag());
-    if (!indexPath || indexPath->row >= static_cast<int>(identifiers_.size()))
+    if (!indexPath || indexPath->row >= static_cast<int>(identifiers().size()))
         return;
-    auto cell = tableView_->cellForRowAtIndexPath(*indexPath);
+    auto cell = tableView()->cellForRowAtIndexPath(*indexPath);
     auto cellSwitch = cell ? std::dynamic_pointer_cast<UISwitch>(cell->accessoryView()) : nullptr;
     if (!cellSwitch)
         return;
-    const std::string& identifier = identifiers_[static_cast<std::size_t>(indexPath->row)];
+    const std::string& identifier = identifiers()[static_cast<std::size_t>(indexPath->row)];
     std::vector<std::string> selection = preferencesAppList_;
     if (cellSwitch->isOn())
         selection.push_back(identifier);
@@ -226,39 +180,10 @@ void VLMXImportAppListViewController::finish() {
                           true);
 }
 
-void VLMXImportAppListViewController::textDidChange(UISearchBar&, const std::string& text) {
-    searchWithText(text);
-}
-
-void VLMXImportAppListViewController::searchBarTextDidBeginEditing(UISearchBar& searchBar) {
-    searchBar.setShowsCancelButton(true, true);
-}
-
-void VLMXImportAppListViewController::searchBarTextDidEndEditing(UISearchBar& searchBar) {
-    searchWithText(searchBar.text());
-}
-
-void VLMXImportAppListViewController::searchBarCancelButtonClicked(UISearchBar& searchBar) {
-    searchBar.resignFirstResponder();
-    searchBar.setShowsCancelButton(false, true);
-    searchWithText(std::nullopt);
-}
-
-int VLMXImportAppListViewController::numberOfRowsInSection(UITableView&, int) {
-    return static_cast<int>(identifiers_.size());
-}
-
 std::shared_ptr<UITableViewCell>
 VLMXImportAppListViewController::cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(reuseIdentifier);
-    if (!cell)
-        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, reuseIdentifier);
-    const std::string& identifier = identifiers_.at(static_cast<std::size_t>(indexPath.row));
-    cell->textLabel()->setText(fullAppList_.string(identifier).value_or(""));
-    cell->detailTextLabel()->setText(identifier);
-    cell->detailTextLabel()->setTextColor(UIColor::grayColor());
-    cell->imageView()->setImage(UIImage::applicationIconImageForBundleIdentifier(
-        identifier, homeScreenIconFormat, UIScreen::mainScreen().scale()));
+    auto cell = appCell(tableView, indexPath, reuseIdentifier);
+    const std::string& identifier = identifiers().at(static_cast<std::size_t>(indexPath.row));
 
     auto selected = std::make_shared<UISwitch>();
     selected->setOn(std::ranges::find(preferencesAppList_, identifier) != preferencesAppList_.end(), false);

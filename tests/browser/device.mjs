@@ -1,8 +1,8 @@
 // A simulated device for the browser tests: `velmo run` in a temporary root with a free
 // port, `velmo monitor` on its bus, and headless Chromium from PATH.
 
-import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -68,6 +68,15 @@ export class Device {
   preferences(domain) {
     // The file is XML; a plain read is enough to see a key's value change.
     return readFileSync(path.join(this.root, 'var/mobile/Library/Preferences', `${domain}.plist`), 'utf8');
+  }
+
+  // A preference file as plain values, read back with python3's plistlib (dates and data
+  // become strings); undefined while the file does not exist.
+  plist(domain) {
+    const file = path.join(this.root, 'var/mobile/Library/Preferences', `${domain}.plist`);
+    if (!existsSync(file)) return undefined;
+    const reader = 'import json, plistlib, sys; print(json.dumps(plistlib.load(open(sys.argv[1], "rb")), default=str))';
+    return JSON.parse(execFileSync('python3', ['-c', reader, file], { encoding: 'utf8' }));
   }
 
   backboarddPid() {

@@ -1,51 +1,39 @@
 // The Settings app on the web display, driven in headless Chromium as a person would:
 // the root pane, a switch and its domain file and notification, a dependent row, a
-// sub-pane's test button (in the inspector and in `velmo monitor`), dark appearance,
-// and a respring after which the page comes back by itself.
+// sub-pane's test button (in the inspector and in `velmo monitor`, and the banner it
+// brings on the phone), dark appearance, and a respring after which the page comes back
+// by itself.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 
-import { Device, findOnPath, repository, velmo } from './device.mjs';
+import { repository } from './device.mjs';
+import { Phone, skip, until } from './phone.mjs';
 
-const chromiumPath = findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
-const skip = !existsSync(velmo) ? `${velmo} is not built` : !chromiumPath ? 'no Chromium on PATH' : false;
-
+let phone;
 let device;
-let browser;
 let page;
 let monitor;
 
-async function until(condition, what, seconds = 20) {
-  const deadline = Date.now() + seconds * 1000;
-  while (!(await condition())) {
-    if (Date.now() > deadline) assert.fail(`${what} did not happen within ${seconds} s`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-const row = (text) => page.locator('[data-id^="row:"]').filter({ hasText: text }).first();
+const row = (text) => phone.row(text);
 const rowHeight = async (text) => (await row(text).boundingBox())?.height ?? 0;
 const inspectorShows = (text) => page.locator('#inspector-list').getByText(text, { exact: true }).first();
+const appearance = (name) => page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
 
 before(async () => {
   if (skip) return;
-  device = await Device.boot();
+  phone = await Phone.boot();
+  ({ device, page } = phone);
   monitor = await device.monitor();
-  browser = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-gpu', '--disable-dev-shm-usage'] });
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
 });
 
 after(async () => {
-  await browser?.close();
-  await device?.stop();
+  await phone?.close();
 });
 
 test('the printed address shows the root pane', { skip }, async () => {
-  await page.goto(device.address);
   // The token went into a cookie; the address bar no longer shows it.
   assert.equal(new URL(page.url()).search, '');
   await page.getByRole('switch', { name: 'Enabled' }).waitFor();
@@ -79,18 +67,25 @@ test('a sub-pane shows the rows that require its switch', { skip }, async () => 
 });
 
 test('a test button posts its Darwin notification, seen in the inspector and the monitor', { skip }, async () => {
-  await row('Show Test Banner').click();
+  await phone.tapRow('Show Test Banner');
   await inspectorShows('lan.kavor.velmo/TestBanner').waitFor();
   await until(() => monitor.lines().includes('darwin lan.kavor.velmo/TestBanner'), 'the monitor line');
   // The extension's stand-in answered with its sample banner.
   await until(() => monitor.lines().some((line) => line.startsWith('distributed lan.velmo.springboard.banner ')),
     'the sample banner');
+  // The Settings host shows the banner at the top of the phone for a few seconds.
+  const banner = page.getByRole('status', { name: 'Notification' });
+  await banner.getByText('This is a test banner.').waitFor();
+  assert.equal(await banner.locator('.banner-title').textContent(), 'Velmo');
+  await banner.and(page.locator('.settled')).waitFor();
+  await page.locator('#screen').screenshot({ path: path.join(repository, 'test-output', 'test-banner.png') });
+  await inspectorShows('lan.velmo.springboard.banner').waitFor();
+  await banner.waitFor({ state: 'detached', timeout: 10000 });
 });
 
 test('the dark appearance reaches the device', { skip }, async () => {
-  await page.getByRole('button', { name: 'Dark', exact: true }).click();
-  await until(async () => (await page.getByRole('button', { name: 'Dark', exact: true }).getAttribute('aria-pressed'))
-    === 'true', 'the dark appearance');
+  await appearance('Dark').click();
+  await until(async () => (await appearance('Dark').getAttribute('aria-pressed')) === 'true', 'the dark appearance');
 });
 
 test('after a respring the page comes back by itself', { skip }, async () => {

@@ -3,6 +3,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/CTFontManager.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIDocumentPickerDelegate.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
@@ -209,8 +210,9 @@ TEST_F(DisplayServerTest, TheAddressTokenBecomesACookieAndThePageIsLockedDown) {
     EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
     EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
     const std::string policy = page->get_header_value("Content-Security-Policy");
-    for (const char* directive : {"default-src 'self'", "img-src 'self' data:", "style-src 'self'",
-                                  "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'"}) {
+    for (const char* directive :
+         {"default-src 'self'", "img-src 'self' data:", "font-src 'self'", "style-src 'self'",
+          "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'"}) {
         EXPECT_NE(policy.find(directive), std::string::npos) << directive;
     }
     auto script = get("/app.js", cookie());
@@ -407,6 +409,38 @@ TEST_F(DisplayFilesTest, AnUploadBecomesANewFileForThePicker) {
     auto late = post("/upload", "x", headers, "application/octet-stream");
     ASSERT_TRUE(late);
     EXPECT_EQ(late->status, 409);
+}
+
+TEST_F(DisplayFilesTest, ARegisteredFontIsServedByTheIdItsLabelsGive) {
+    const std::string devicePath = "/Library/Fonts/Header.ttf";
+    const auto hostFile = *foundation::DeviceRoot::resolve(devicePath);
+    std::filesystem::create_directories(hostFile.parent_path());
+    std::filesystem::copy_file(
+        std::filesystem::path(VELMO_SOURCE_DIR) / "prefs/resources/fonts/DejaVuSerif-Bold.ttf", hostFile);
+    const auto name = CTFontManager::registerFontFile(devicePath);
+    ASSERT_EQ(name, "DejaVuSerif-Bold");
+    auto label = std::make_shared<UILabel>(CGRect(0, 0, 200, 40));
+    label->setText("Header");
+    label->setFont(UIFont::fontWithName(*name, 30));
+    screen.list->table()->setTableHeaderView(label);
+
+    const json font = json::parse(get("/screen")->body)["screen"]["content"]["header"]["font"];
+    EXPECT_EQ(font["name"], "DejaVuSerif-Bold");
+    ASSERT_TRUE(font["src"].is_string()) << font;
+    auto served = get(font["src"].get<std::string>());
+    ASSERT_TRUE(served);
+    ASSERT_EQ(served->status, 200);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "font/ttf");
+    EXPECT_EQ(served->body, *foundation::FileSystem::read(hostFile, 1 << 24));
+
+    // System fonts carry no address; unknown numbers and names find nothing.
+    label->setFont(UIFont::systemFontOfSize(30));
+    EXPECT_FALSE(json::parse(get("/screen")->body)["screen"]["content"]["header"]["font"].contains("src"));
+    for (const std::string path : {"/font/0", "/font/999", "/font/DejaVuSerif-Bold", "/font/../Header.ttf"}) {
+        auto missing = get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/display/InputCommand.h"
 #include "platform/display/ScreenDescription.h"
 #include "platform/display/ScreenInput.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UISlider.h"
 #include "tests/display/SampleScreen.h"
 
@@ -178,6 +180,49 @@ TEST_F(ScreenInputTest, ScrollingMovesTheTableWithinItsContent) {
     const auto table = screen.list->table();
     EXPECT_DOUBLE_EQ(table->contentOffset().y,
                      std::max(0.0, table->contentSize().height - table->bounds().height()));
+}
+
+// An option with a long-press recogniser as the table's header, recording the states
+// its action sees.
+class PressInputTest : public ScreenInputTest {
+protected:
+    std::vector<UIGestureRecognizerState> states;
+
+    void SetUp() override {
+        auto option = std::make_shared<UIView>(CGRect(0, 0, 100, 100));
+        auto caption = std::make_shared<UILabel>(CGRect(0, 0, 100, 20));
+        caption->setText("Dark");
+        option->addSubview(caption);
+        option->addGestureRecognizer(std::make_shared<UILongPressGestureRecognizer>(
+            [this](UIGestureRecognizer& recognizer) { states.push_back(recognizer.state()); }));
+        screen.list->table()->setTableHeaderView(option);
+    }
+};
+
+TEST_F(PressInputTest, APressArrivesWholeOrAsItsStartAndEnd) {
+    using State = UIGestureRecognizerState;
+    ASSERT_TRUE(perform(R"({"action": "press", "text": "Dark", "value": "began"})"));
+    EXPECT_EQ(states, std::vector{State::Began});
+    ASSERT_TRUE(perform(R"({"action": "press", "text": "Dark", "value": "ended"})"));
+    EXPECT_EQ(states, (std::vector{State::Began, State::Ended}));
+    // A lift without a press before it changes nothing.
+    ASSERT_TRUE(perform(R"({"action": "press", "text": "Dark", "value": "ended"})"));
+    EXPECT_EQ(states.size(), 2u);
+    // A tap (as `velmo ctl` sends it) is the whole press.
+    ASSERT_TRUE(perform(R"({"action": "tap", "text": "Dark"})"));
+    EXPECT_EQ(states, (std::vector{State::Began, State::Ended, State::Began, State::Ended}));
+}
+
+TEST_F(PressInputTest, RefusesAPressOfAnotherKindOrPhase) {
+    for (const char* body : {R"({"action": "press", "text": "Dark", "value": "held"})",
+                             R"({"action": "press", "text": "Dark", "value": 1})",
+                             R"({"action": "press", "id": "row:1.0", "value": "began"})"}) {
+        const auto result = perform(body);
+        ASSERT_FALSE(result) << body;
+        EXPECT_EQ(result.error().kind, Error::Kind::Invalid) << body;
+    }
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(screen.list->selections.empty());
 }
 
 TEST(InputCommand, ParsesWellFormedInput) {

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
-#include "tests/foundation/RealFixtures.h"
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/RealFixtures.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

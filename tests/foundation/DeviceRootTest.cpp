@@ -1,6 +1,6 @@
 #include "platform/foundation/DeviceRoot.h"
 
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/foundation/FileSystem.h"
 
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <atomic>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/Recorder.h"
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <csignal>
 #include <fstream>
@@ -18,7 +18,7 @@ namespace {
 
 // A device root holding the probe program at "/usr/bin/killall".
 class ProcessTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_FALSE(root.path().empty());
         DeviceRoot::setCurrent(root.path());

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
-#include "tests/foundation/RealFixtures.h"
+#include "tests/support/RealFixtures.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,6 +2,7 @@
 // display and the recorder, go after their time, and bad announcements are ignored.
 
 #include "hosts/settings/BannerOverlay.h"
+
 #include "platform/display/Display.h"
 #include "platform/display/ScreenFeed.h"
 #include "platform/foundation/Recorder.h"
@@ -26,8 +27,8 @@ protected:
     void SetUp() override { Recorder::shared().clear(); }
 
     static void announce(const Dictionary& userInfo) {
-        notify::DistributedNotificationCenter::defaultCenter().postNotification(BannerOverlay::bannerNotification,
-                                                                                std::nullopt, userInfo, true);
+        notify::DistributedNotificationCenter::defaultCenter().postNotification(
+            BannerOverlay::bannerNotification, std::nullopt, userInfo, true);
     }
 
     nlohmann::json shownBanner() { return display.current().json().value("banner", nlohmann::json()); }
@@ -41,7 +42,8 @@ protected:
     }
 };
 
-const Dictionary sample{{"title", "Velmo"}, {"message", "This is a test banner."}, {"request", "the request"}};
+const Dictionary sample{
+    {"title", "Velmo"}, {"message", "This is a test banner."}, {"request", "the request"}};
 const nlohmann::json sampleBanner = {{"title", "Velmo"}, {"message", "This is a test banner."}};
 
 TEST_F(BannerOverlayTest, AnAnnouncementShowsForItsTimeAndIsRecorded) {

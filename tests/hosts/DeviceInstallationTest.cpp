@@ -3,12 +3,12 @@
 
 #include "hosts/device/DeviceInstallation.h"
 
-#include "TemporaryFolder.h"
 #include "hosts/device/BuildOutputs.h"
 #include "hosts/device/DemoAppIcon.h"
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/springboard/SBApplicationController.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ protected:
         }
     }
 
-    TemporaryFolder buildFolder;
-    TemporaryFolder rootFolder;
+    testsupport::TemporaryFolder buildFolder;
+    testsupport::TemporaryFolder rootFolder;
     BuildOutputs build;
 };
 

@@ -2,9 +2,9 @@
 
 #include "hosts/device/DeviceTicket.h"
 
-#include "TemporaryFolder.h"
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ protected:
         fs::permissions(ticketFile(), permissions);
     }
 
-    TemporaryFolder root;
+    testsupport::TemporaryFolder root;
     // The test stands in for the launcher, so the ticket names a live process.
     DeviceTicket ticket{8123, std::string(64, 'a'), "unix:path=device/bus.socket", ::getpid()};
 };
@@ -61,7 +61,7 @@ TEST_F(DeviceTicketTest, IsCreatedOnlyWhereNoneIs) {
 }
 
 TEST_F(DeviceTicketTest, ALinkInItsPlaceIsNotFollowed) {
-    TemporaryFolder elsewhere;
+    testsupport::TemporaryFolder elsewhere;
     fs::create_symlink(elsewhere.path() / "target", ticketFile());
     EXPECT_FALSE(ticket.create());
     EXPECT_FALSE(fs::exists(elsewhere.path() / "target"));

@@ -1,11 +1,11 @@
 // The device's killall: it takes exactly "-9 backboardd" and ends the backboardd of its
 // own device, found through the id its launcher recorded, and nothing else.
 
-#include "TemporaryFolder.h"
 #include "hosts/device/DevicePaths.h"
 #include "hosts/velmo/ChildProcess.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/Process.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <fstream>
@@ -63,7 +63,7 @@ public:
         return true;
     }
 
-    TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     std::unique_ptr<ChildProcess> backboardd;
 
 private:

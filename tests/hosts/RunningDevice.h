@@ -3,9 +3,9 @@
 // A device booted by the real launcher in a temporary root, for tests that drive it as
 // a person would: `velmo run --root R --port 0`, then `velmo ctl` and `velmo monitor`.
 
-#include "TemporaryFolder.h"
 #include "hosts/device/BuildOutputs.h"
 #include "hosts/velmo/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -104,7 +104,7 @@ public:
     }
 
 private:
-    TemporaryFolder folder_;
+    testsupport::TemporaryFolder folder_;
     std::filesystem::path root_ = folder_.path() / "device";
     std::unique_ptr<launcher::ChildProcess> launcher_;
     std::string address_;

@@ -12,7 +12,7 @@
 #include "platform/notify/NotificationTransport.h"
 #include "platform/notify/PrivateBus.h"
 #include "platform/notify/RocketBootstrap.h"
-#include "tests/notify/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,11 +107,11 @@ struct InProcess {
 };
 
 struct OverBus {
-    static inline std::unique_ptr<TemporaryFolder> folder;
+    static inline std::unique_ptr<testsupport::TemporaryFolder> folder;
     static inline std::unique_ptr<PrivateBus> bus;
 
     static void startSuite() {
-        folder = std::make_unique<TemporaryFolder>();
+        folder = std::make_unique<testsupport::TemporaryFolder>();
         bus = std::make_unique<PrivateBus>();
         auto address = bus->start(folder->path() / "bus");
         ASSERT_TRUE(address) << address.error().message;

@@ -4,7 +4,7 @@
 #include "platform/notify/DarwinNotificationCenter.h"
 #include "platform/notify/NotificationObservation.h"
 #include "platform/notify/NotificationTransport.h"
-#include "tests/notify/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,7 +29,7 @@ TEST(PrivateBusSocket, StaysInItsFolderWhenThePathFits) {
 }
 
 TEST(PrivateBusSocket, MovesToAShortFolderNamedAfterALongRoot) {
-    TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     auto socket = PrivateBus::socketPathFor(deepFolder(folder.path()));
     EXPECT_LT(socket.native().size(), 108u);
     EXPECT_EQ(socket, PrivateBus::socketPathFor(deepFolder(folder.path())));
@@ -39,7 +39,7 @@ TEST(PrivateBusSocket, MovesToAShortFolderNamedAfterALongRoot) {
 
 // A bus in a folder too deep for a socket address works, and both its folders are private.
 TEST(PrivateBusDaemon, StartsInADeepFolderAndCarriesNotifications) {
-    TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     auto busFolder = deepFolder(folder.path());
     {
         PrivateBus bus;

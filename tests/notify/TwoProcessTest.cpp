@@ -6,7 +6,7 @@
 #include "platform/notify/NotificationObservation.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/notify/PrivateBus.h"
-#include "tests/notify/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ private:
         static_cast<TwoProcesses*>(fixture)->heard_[name] = {object, userInfo};
     }
 
-    TemporaryFolder folder_;
+    testsupport::TemporaryFolder folder_;
     PrivateBus bus_;
     pid_t peer_ = -1;
     NotificationObservation observation_{this};

@@ -8,7 +8,7 @@
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/notify/NotificationTransport.h"
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    foundation::testsupport::TemporaryFolder folder_;
+    ::testsupport::TemporaryFolder folder_;
 };
 
 } // namespace prefs::testsupport

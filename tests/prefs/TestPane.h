@@ -7,8 +7,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "prefs/framework/VLMSPSettingsController.h"
-#include "tests/foundation/TemporaryFolder.h"
 #include "tests/prefs/TestDevice.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ public:
     }
 
     TestDevice device;
-    foundation::testsupport::TemporaryFolder bundle;
+    ::testsupport::TemporaryFolder bundle;
     SettingsApp app;
     std::shared_ptr<TestPane> pane;
 };

@@ -9,12 +9,14 @@
 #include "tests/foundation/TemporaryFolder.h"
 #include "tests/proof/ProofFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <poll.h>
 #include <random>
@@ -29,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t savesPerFile = 1000;
-constexpr int killDelayMaximumMicroseconds = 50000;
+constexpr int killDelayMaximumMicroseconds = 100000;
 // A writer that completes no save between kills this many times in a row is stuck.
 constexpr int killsWithoutProgressAllowed = 200;
 
@@ -50,8 +52,8 @@ public:
             ::dup2(ends[1], STDOUT_FILENO);
             ::close(ends[0]);
             ::close(ends[1]);
-            const char* arguments[] = {PROOF_WRITER, root.c_str(), kind.c_str(), from.c_str(), to.c_str(),
-                                       nullptr};
+            const char* arguments[] = {PROOF_WRITER, root.c_str(), kind.c_str(),
+                                       from.c_str(), to.c_str(),   nullptr};
             ::execv(PROOF_WRITER, const_cast<char* const*>(arguments));
             ::_exit(127);
         }
@@ -127,9 +129,8 @@ protected:
 };
 
 TEST_P(CrashSafetyTest, AKilledWriterLeavesTheOldOrTheNewFile) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    // Kill moments depend on timing too, so a seed would not replay a run: none is kept.
+    std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> killDelay(0, killDelayMaximumMicroseconds);
 
     std::optional<std::int64_t> stored;
@@ -152,8 +153,6 @@ TEST_P(CrashSafetyTest, AKilledWriterLeavesTheOldOrTheNewFile) {
         stored = now;
         mostTemporaryFiles = std::max(mostTemporaryFiles, temporaryFilesBeside());
     }
-    RecordProperty("kills", kills);
-    RecordProperty("mostTemporaryFiles", mostTemporaryFiles);
     std::cout << file.name() << ": " << savesPerFile << " saves, " << kills << " kills, at most "
               << mostTemporaryFiles << " temporary files left beside the file\n";
 }

@@ -4,6 +4,7 @@
 #include "prefs/filter/FilterRuleStore.h"
 #include "prefs/framework/PreferenceDomain.h"
 #include "prefs/replace/ReplacementFile.h"
+#include "prefs/root/ImportMerge.h"
 
 #include <charconv>
 
@@ -44,6 +45,25 @@ Array rules(std::int64_t generation, Dictionary (*newRule)(const std::string&)) 
     return list;
 }
 
+// Imported rules that replace the same applications' rules on every merge, each carrying
+// its generation (and no more, so the file stays as small as the others).
+Array importedRules(std::int64_t generation) {
+    Array list = rules(generation, FilterRuleStore::newRule);
+    for (int index = 0; index < static_cast<int>(list.size()); ++index) {
+        Dictionary rule = *list.at(index).asDictionary();
+        rule.set("sectionID", "com.example.app" + std::to_string(index));
+        rule.set(proofKey, Dictionary{{generationKey, generation}});
+    }
+    return list;
+}
+
+std::vector<std::string> importedApplications() {
+    std::vector<std::string> identifiers;
+    for (const foundation::Value& rule : importedRules(0))
+        identifiers.push_back(*rule.asDictionary()->string("sectionID"));
+    return identifiers;
+}
+
 // The keyword file holds only its list, so the generation is its first keyword.
 Array keywords(std::int64_t generation) {
     Array list = items(generation);
@@ -63,6 +83,12 @@ std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFi
         const std::string* first = list && !list->empty() ? list->at(0).asString() : nullptr;
         return first ? numberIn(*first) : std::nullopt;
     }
+    if (kind == ProofFile::Kind::ImportMerge) {
+        std::optional<Array> enabled = contents.array(FilterRuleStore::enabledKey);
+        std::optional<Dictionary> first =
+            enabled && !enabled->empty() ? enabled->at(0).asDictionary() : std::nullopt;
+        return first ? storedGeneration(*first, ProofFile::Kind::Domain) : std::nullopt;
+    }
     std::optional<Dictionary> stored = contents.dictionary(proofKey);
     const foundation::Value* generation = stored ? stored->find(generationKey) : nullptr;
     return generation ? generation->asInteger() : std::nullopt;
@@ -72,7 +98,7 @@ std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFi
 
 const std::vector<ProofFile::Kind>& ProofFile::allKinds() {
     static const std::vector<Kind> kinds = {Kind::Domain, Kind::FilterRules, Kind::Replacements,
-                                            Kind::Keywords};
+                                            Kind::Keywords, Kind::ImportMerge};
     return kinds;
 }
 
@@ -94,6 +120,8 @@ std::string ProofFile::name() const {
         return "replacements";
     case Kind::Keywords:
         return "keywords";
+    case Kind::ImportMerge:
+        return "import";
     }
     return {};
 }
@@ -103,6 +131,7 @@ std::string ProofFile::devicePath() const {
     case Kind::Domain:
         return PreferenceDomain::named(domainName)->filePath();
     case Kind::FilterRules:
+    case Kind::ImportMerge:
         return FilterRuleStore::mainFilePath;
     case Kind::Replacements:
         return ReplacementFile::path;
@@ -125,6 +154,10 @@ void ProofFile::save(std::int64_t generation) const {
         break;
     case Kind::Keywords:
         KeywordFile::store(keywords(generation));
+        break;
+    case Kind::ImportMerge:
+        (void)ImportMerge::mergeIntoMainFile({{FilterRuleStore::enabledKey, importedRules(generation)}},
+                                             importedApplications(), ImportMerge::Type::Overwrite);
         break;
     }
 }
@@ -149,6 +182,9 @@ Dictionary ProofFile::expectedContents(std::int64_t generation) const {
                 {proofKey, payload(generation)}};
     case Kind::Keywords:
         return {{KeywordFile::keywordsKey, keywords(generation)}};
+    case Kind::ImportMerge:
+        return {{FilterRuleStore::enabledKey, importedRules(generation)},
+                {FilterRuleStore::disabledKey, Array{}}};
     }
     return {};
 }

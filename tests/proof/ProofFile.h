@@ -16,7 +16,7 @@ namespace proof {
 
 class ProofFile {
 public:
-    enum class Kind { Domain, FilterRules, Replacements, Keywords };
+    enum class Kind { Domain, FilterRules, Replacements, Keywords, ImportMerge };
 
     static const std::vector<Kind>& allKinds();
     static std::optional<Kind> kindNamed(std::string_view name);

@@ -5,7 +5,7 @@
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListFile.h"
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,5 +47,5 @@ protected:
     }
 
 private:
-    foundation::testsupport::TemporaryFolder folder_;
+    testsupport::TemporaryFolder folder_;
 };

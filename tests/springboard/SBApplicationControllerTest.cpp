@@ -2,8 +2,8 @@
 
 #include "platform/springboard/SBApplicationController.h"
 
-#include "tests/foundation/RealFixtures.h"
 #include "tests/springboard/DeviceRootFixture.h"
+#include "tests/support/RealFixtures.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST_F(ApplicationIcons, NamesThatLeaveTheBundleAreNeverUsed) {
 class RealInfoPlists : public DeviceRootFixture {
 protected:
     void SetUp() override {
-        if (!std::filesystem::is_directory(foundation::testsupport::realFixturesFolder()))
+        if (!std::filesystem::is_directory(testsupport::realFixturesFolder()))
             GTEST_SKIP() << "real fixture files are absent: expected beside the repository in "
                             "../shared/fixtures/real";
         DeviceRootFixture::SetUp();
@@ -143,8 +143,7 @@ protected:
     void installRealApp(const std::string& name, const std::string& fixture) const {
         std::filesystem::path bundle = hostPath("/Applications/" + name + ".app");
         std::filesystem::create_directories(bundle);
-        std::filesystem::copy_file(foundation::testsupport::realFixturesFolder() / fixture,
-                                   bundle / "Info.plist");
+        std::filesystem::copy_file(testsupport::realFixturesFolder() / fixture, bundle / "Info.plist");
     }
 };
 

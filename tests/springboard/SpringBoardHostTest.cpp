@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<AppListAnswers> answers_;
 
 private:
-    foundation::testsupport::TemporaryFolder busFolder_;
+    testsupport::TemporaryFolder busFolder_;
     notify::PrivateBus bus_;
 };
 

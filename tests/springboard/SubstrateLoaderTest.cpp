@@ -4,8 +4,8 @@
 
 #include "platform/runtime/Runtime.h"
 #include "platform/springboard/SubstrateFilter.h"
-#include "tests/foundation/RealFixtures.h"
 #include "tests/springboard/DeviceRootFixture.h"
+#include "tests/support/RealFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +54,10 @@ TEST(SubstrateFilter, RefusesFiltersOfTheWrongShape) {
         EXPECT_FALSE(SubstrateFilter::create(shape));
 }
 
-class RealSubstrateFilter : public foundation::testsupport::RealFixtureTest {};
+class RealSubstrateFilter : public testsupport::RealFixtureTest {};
 
 TEST_F(RealSubstrateFilter, ReadsABinaryFilterWithAVersionCondition) {
-    foundation::testsupport::TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     foundation::DeviceRoot::setCurrent(folder.path());
     std::filesystem::copy_file(realFixture("bplist-veency-substrate-filter.plist"),
                                folder.path() / "Hook.plist");

@@ -11,7 +11,7 @@
 #include "prefs/filter/VLMEditItemController.h"
 #include "prefs/filter/VLMEditTableController.h"
 #include "prefs/filter/VLMFilterTableController.h"
-#include "tests/prefs/replace/ScreenStack.h"
+#include "tests/prefs/ScreenStack.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "prefs/dnd/KeywordFile.h"
 #include "prefs/dnd/VMLDNDKeywordController.h"
-#include "tests/prefs/replace/ScreenStack.h"
+#include "tests/prefs/ScreenStack.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "prefs/replace/ReplacementFile.h"
 #include "prefs/replace/VLMReplaceItemController.h"
 #include "prefs/replace/VLMReplaceTableController.h"
-#include "tests/prefs/replace/ScreenStack.h"
+#include "tests/prefs/ScreenStack.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

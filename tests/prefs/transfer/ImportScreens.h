@@ -13,7 +13,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "prefs/filter/FilterRuleStore.h"
 #include "prefs/root/VLMXImportAppListViewController.h"
-#include "tests/prefs/replace/ScreenStack.h"
+#include "tests/prefs/ScreenStack.h"
 
 #include <gtest/gtest.h>
 #include <memory>

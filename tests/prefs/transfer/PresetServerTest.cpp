@@ -4,7 +4,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/URLLoader.h"
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
     }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
 
-    foundation::testsupport::TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     std::filesystem::path file = folder.path() / "preset.plist";
     std::unique_ptr<PresetServer> server;
 };

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <string_view>
 
-namespace foundation::testsupport {
+namespace testsupport {
 
 inline std::filesystem::path realFixturesFolder() {
     const char* source = std::getenv("VELMO_SOURCE_DIR");
@@ -28,4 +28,4 @@ protected:
     static std::filesystem::path realFixture(std::string_view name) { return realFixturesFolder() / name; }
 };
 
-} // namespace foundation::testsupport
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "bench/applist/BareSignalRoundTrip.h"
+#include "bench/support/BareSignalRoundTrip.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +12,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* objectPath = "/lan/velmo/bench/applist";
-constexpr const char* interfaceName = "lan.velmo.AppListBench";
+constexpr const char* objectPath = "/lan/velmo/bench/bare";
+constexpr const char* interfaceName = "lan.velmo.BareBench";
 
 std::string signalRule(const char* member) {
     return std::string("type='signal',interface='") + interfaceName + "',member='" + member + "'";

@@ -1,6 +1,7 @@
 #pragma once
 
-// The yardstick of the exchange: a bare D-Bus signal round trip through sdbus-c++ alone.
+// The yardstick of the bus benchmarks: a bare D-Bus signal round trip through sdbus-c++
+// alone.
 // The requester emits a small signal naming a size; the responder answers with a signal
 // carrying that many bytes.
 

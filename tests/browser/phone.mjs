@@ -1,0 +1,132 @@
+// The web display in headless Chromium, driven as a person would: rows by their text,
+// bar buttons, alert actions and dialog buttons by their titles, text typed into fields.
+
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+
+import { Device, findOnPath, velmo } from './device.mjs';
+
+const chromiumPath = findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
+export const skip = !existsSync(velmo) ? `${velmo} is not built` : !chromiumPath ? 'no Chromium on PATH' : false;
+
+export async function until(condition, what, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  while (!(await condition())) {
+    if (Date.now() > deadline) assert.fail(`${what} did not happen within ${seconds} s`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// Resolves once the page has sent an input of this action and the device answered it.
+function inputSent(page, action) {
+  return page.waitForResponse((response) => response.url().endsWith('/input')
+    && response.request().postDataJSON()?.action === action);
+}
+
+export class Phone {
+  // A fresh device and the page at its printed address, showing the root pane.
+  static async boot() {
+    const device = await Device.boot();
+    const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-gpu', '--disable-dev-shm-usage'] });
+    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+    await page.goto(device.address);
+    await page.getByRole('switch', { name: 'Enabled' }).waitFor();
+    return new Phone(device, browser, page);
+  }
+
+  constructor(device, browser, page) {
+    this.device = device;
+    this.browser = browser;
+    this.page = page;
+  }
+
+  async close() {
+    await this.browser?.close();
+    await this.device?.stop();
+  }
+
+  // A row of the screen whose text contains `text` (a string or a regular expression).
+  row(text) {
+    return this.page.locator('[data-id^="row:"]').filter({ hasText: text }).first();
+  }
+
+  rows() {
+    return this.page.locator('[data-id^="row:"]');
+  }
+
+  // Tables describe only their visible rows, so this scrolls down until the row is there.
+  async scrollTo(text) {
+    const row = this.row(text);
+    for (let turn = 0; turn < 20 && (await row.count()) === 0; turn++) {
+      await this.page.locator('.table-scroll').first().hover();
+      await this.page.mouse.wheel(0, 300);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    await row.scrollIntoViewIfNeeded();
+    return row;
+  }
+
+  async tapRow(text) {
+    await (await this.scrollTo(text)).click();
+  }
+
+  async tapBarButton(title) {
+    await this.page.locator('nav').getByRole('button', { name: title, exact: true }).click();
+  }
+
+  async back() {
+    await this.page.locator('.back-button').click();
+  }
+
+  title() {
+    return this.page.locator('.navbar-title');
+  }
+
+  // Waits for the screen whose navigation bar shows `title`.
+  async shows(title) {
+    await until(async () => (await this.title().textContent()) === title, `the screen "${title}"`);
+  }
+
+  dialog() {
+    return this.page.getByRole('dialog');
+  }
+
+  // An alert's or action sheet's action, or a modal dialog's button.
+  async choose(title) {
+    await this.dialog().getByRole('button', { name: title, exact: true }).click();
+    await this.dialog().getByRole('button', { name: title, exact: true }).waitFor({ state: 'detached' });
+  }
+
+  // Types into the alert's field and waits until the device has taken the text, so that
+  // the action chosen next sees it.
+  async typeInAlert(text) {
+    const field = this.dialog().getByRole('textbox');
+    await field.waitFor();
+    if ((await field.inputValue()) === text) return;
+    const taken = inputSent(this.page, 'set');
+    await field.fill(text);
+    await taken;
+  }
+
+  // Types into the search bar and waits until the table shows exactly `expected` rows.
+  async search(text, expected) {
+    const taken = inputSent(this.page, 'set');
+    await this.page.getByRole('searchbox', { name: 'Search' }).fill(text);
+    await taken;
+    await until(async () => (await this.rows().count()) === expected, `${expected} rows for "${text}"`);
+  }
+
+  // Picks an app on the picker now opening: a search that leaves only its row, then the row.
+  async pickApp(search, name) {
+    await this.shows('Applications');
+    await this.search(search, 1);
+    await this.row(name).click();
+  }
+
+  // The filter list's first-visit reminder, answered with `button`.
+  async answerReminder(button) {
+    await this.dialog().getByRole('button', { name: 'Do not remind me again' }).waitFor();
+    await this.choose(button);
+  }
+}
