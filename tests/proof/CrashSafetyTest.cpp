@@ -6,7 +6,7 @@
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyListFile.h"
-#include "tests/foundation/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/proof/ProofFile.h"
 
 #include <algorithm>
@@ -124,7 +124,7 @@ protected:
         return temporary;
     }
 
-    foundation::testsupport::TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     ProofFile file{GetParam()};
 };
 
