@@ -825,7 +825,9 @@
   function modalDialog(layer) {
     const content = layer.content ? view(layer.content, {}) : null;
     if (content && layer.content.frame) {
-      Object.assign(content.style, { position: 'relative', left: '0', top: '0', width: '100%', height: px(layer.content.frame[3]) });
+      // The content keeps its own size, centred above the buttons.
+      Object.assign(content.style, { position: 'relative', left: '0', top: '0', margin: '0 auto',
+        width: px(layer.content.frame[2]), height: px(layer.content.frame[3]) });
     }
     const box = el('div', { class: 'dialog', role: 'dialog', 'aria-modal': 'true', 'aria-label': layer.buttons.map((b) => b.title).join(' / ') || 'Dialog' },
       el('div', { class: 'dialog-content' }, content),
