@@ -53,9 +53,12 @@ public:
             released_.wait_for(lock, 10s, [this] { return release_; });
             response.set_content(picture, "image/png");
         });
-        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        // Recorded before the answer goes out: a logger runs after it, when the test may
+        // already be looking.
+        server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard lock(mutex_);
             paths_.push_back(request.target);
+            return httplib::Server::HandlerResponse::Unhandled;
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
