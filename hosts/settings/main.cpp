@@ -8,6 +8,7 @@
 // serves the screen on that port (0: a free one) with the token in the environment
 // variable VELMO_DISPLAY_TOKEN, which only this user can read.
 
+#include "hosts/common/HostOptions.h"
 #include "hosts/common/TerminationSignals.h"
 #include "hosts/settings/BannerOverlay.h"
 #include "hosts/settings/SettingsApp.h"
@@ -33,8 +34,7 @@
 namespace {
 
 struct Options {
-    std::filesystem::path root = foundation::DeviceRoot::defaultFolder();
-    std::optional<std::string> busAddress;
+    HostOptions host;
     std::string language = "en";
     std::optional<int> displayPort;
 };
@@ -53,25 +53,20 @@ std::optional<int> portNumber(std::string_view text) {
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
-    for (int index = 1; index < argc; ++index) {
-        std::string_view option = argv[index];
-        if (index + 1 >= argc)
-            return std::nullopt;
-        if (option == "--root")
-            options.root = argv[++index];
-        else if (option == "--bus")
-            options.busAddress = argv[++index];
-        else if (option == "--language")
-            options.language = argv[++index];
+    bool portReadable = true;
+    auto host = HostOptions::parse(argc, argv, [&](std::string_view option, std::string_view value) {
+        if (option == "--language")
+            options.language = value;
         else if (option == "--port") {
-            options.displayPort = portNumber(argv[++index]);
-            if (!options.displayPort)
-                return std::nullopt;
+            options.displayPort = portNumber(value);
+            portReadable = options.displayPort.has_value();
         } else
-            return std::nullopt;
-    }
-    if (!isLanguage(options.language))
+            return false;
+        return true;
+    });
+    if (!host || !portReadable || !isLanguage(options.language))
         return std::nullopt;
+    options.host = std::move(*host);
     return options;
 }
 
@@ -103,15 +98,15 @@ int main(int argc, char** argv) {
         return 64;
     }
     TerminationSignals::stopMainRunLoopWhenReceived();
-    foundation::DeviceRoot::setCurrent(options->root);
+    foundation::DeviceRoot::setCurrent(options->host.root);
     foundation::Bundle::setPreferredLanguage(options->language);
     // What the system tells every app about the device: who it is, the apps' icons and the
     // URL schemes the installed apps open.
     springboard::MainBundle::setIdentifier("com.apple.Preferences");
     springboard::ApplicationIconProvider::install();
     ApplicationURLSchemes::installIntoSharedApplication();
-    if (options->busAddress) {
-        if (auto joined = notify::NotificationTransport::useBus(*options->busAddress); !joined) {
+    if (options->host.busAddress) {
+        if (auto joined = notify::NotificationTransport::useBus(*options->host.busAddress); !joined) {
             std::fprintf(stderr, "velmo-settings: %s\n", joined.error().message.c_str());
             return 1;
         }

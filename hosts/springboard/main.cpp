@@ -7,6 +7,7 @@
 // It prints "loaded PATH" or "skipped: REASON" for each module, then "ready" once
 // requests can reach the modules.
 
+#include "hosts/common/HostOptions.h"
 #include "hosts/common/TerminationSignals.h"
 #include "hosts/springboard/CompanionAppReceiver.h"
 #include "hosts/springboard/ExtensionStandIn.h"
@@ -28,27 +29,6 @@ namespace {
 constexpr const char* springBoardIdentifier = "com.apple.springboard";
 constexpr const char* springBoardExecutable = "SpringBoard";
 
-struct Options {
-    std::filesystem::path root = foundation::DeviceRoot::defaultFolder();
-    std::optional<std::string> busAddress;
-};
-
-std::optional<Options> parseOptions(int argc, char** argv) {
-    Options options;
-    for (int index = 1; index < argc; ++index) {
-        std::string_view option = argv[index];
-        if (index + 1 >= argc)
-            return std::nullopt;
-        if (option == "--root")
-            options.root = argv[++index];
-        else if (option == "--bus")
-            options.busAddress = argv[++index];
-        else
-            return std::nullopt;
-    }
-    return options;
-}
-
 void loadSubstrateModules() {
     for (const auto& module :
          springboard::SubstrateLoader::loadModules(springBoardIdentifier, springBoardExecutable)) {
@@ -62,7 +42,7 @@ void loadSubstrateModules() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::optional<Options> options = parseOptions(argc, argv);
+    std::optional<HostOptions> options = HostOptions::parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: velmo-springboard [--root DIR] [--bus ADDRESS]\n");
         return 64;
