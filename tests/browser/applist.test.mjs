@@ -38,7 +38,7 @@ test('the picker opens from the filter list, searches, and its pick becomes a ru
   await phone.row('微信').click();
   await phone.shows('Notification Filter');
   // The reminder comes back with the list; declining it stores that choice.
-  await phone.answerReminder('Do not remind me again');
+  await phone.answerReminder('Do not remind again');
   await phone.row('微信').waitFor();
   assert.match(await phone.row('微信').textContent(), /Tap to change/);
 

@@ -46,9 +46,11 @@ export function findOnPath(names) {
 }
 
 export class Device {
-  static async boot() {
+  // options.language: the device's language at boot ("en", "zh-Hans").
+  static async boot(options = {}) {
     const device = new Device();
-    device.process = spawn(velmo, ['run', '--root', device.root, '--port', '0'], {
+    const language = options.language ? ['--language', options.language] : [];
+    device.process = spawn(velmo, ['run', '--root', device.root, '--port', '0', ...language], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     device.address = await firstLine(device.process.stdout, (line) => line.startsWith('http://127.0.0.1:'), 120,

@@ -6,6 +6,7 @@ import { existsSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 
 import { Device, findOnPath, velmo } from './device.mjs';
+import { label } from './strings.mjs';
 
 const chromiumPath = findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
 export const skip = !existsSync(velmo) ? `${velmo} is not built` : !chromiumPath ? 'no Chromium on PATH' : false;
@@ -26,19 +27,26 @@ function inputSent(page, action) {
 
 export class Phone {
   // A fresh device and the page at its printed address, showing the root pane.
-  static async boot() {
-    const device = await Device.boot();
+  // options.language: the device's language at boot.
+  static async boot(options = {}) {
+    const device = await Device.boot(options);
     const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-gpu', '--disable-dev-shm-usage'] });
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
     await page.goto(device.address);
-    await page.getByRole('switch', { name: 'Enabled' }).waitFor();
-    return new Phone(device, browser, page);
+    await page.getByRole('switch').first().waitFor();
+    return new Phone(device, browser, page, options.language ?? 'en');
   }
 
-  constructor(device, browser, page) {
+  constructor(device, browser, page, language) {
     this.device = device;
     this.browser = browser;
     this.page = page;
+    this.language = language;
+  }
+
+  // The bundle's label of `key` in the device's language.
+  label(key) {
+    return label(key, this.language);
   }
 
   async close() {
@@ -124,9 +132,9 @@ export class Phone {
     await this.row(name).click();
   }
 
-  // The filter list's first-visit reminder, answered with `button`.
-  async answerReminder(button) {
-    await this.dialog().getByRole('button', { name: 'Do not remind me again' }).waitFor();
-    await this.choose(button);
+  // The filter list's first-visit reminder, answered with the button of label `key`.
+  async answerReminder(key) {
+    await this.dialog().getByRole('button', { name: this.label('Do not remind again') }).waitFor();
+    await this.choose(this.label(key));
   }
 }

@@ -1,0 +1,52 @@
+// Measurements of the page as drawn: which fonts drew an element's text, and whether a
+// character came out as a real glyph or as the box a missing glyph leaves.
+
+// The fonts the browser drew the element's text with, as Chromium reports them:
+// [{ familyName, glyphCount }].
+export async function fontsDrawing(page, locator) {
+  const marker = `measure-${Date.now()}-${Math.random().toString(36).slice(2)}`;
+  await locator.evaluate((node, name) => node.setAttribute('data-measure', name), marker);
+  const session = await page.context().newCDPSession(page);
+  try {
+    await session.send('DOM.enable');
+    await session.send('CSS.enable');
+    const { root } = await session.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector: `[data-measure="${marker}"]` });
+    const { fonts } = await session.send('CSS.getPlatformFontsForNode', { nodeId });
+    return fonts;
+  } finally {
+    await session.detach();
+    await locator.evaluate((node) => node.removeAttribute('data-measure')).catch(() => {});
+  }
+}
+
+// How `character` comes out in the element's own font: its advance in ems, and whether it
+// draws differently from `other`. A missing glyph draws the same box for every character,
+// so two characters of the same script that draw alike are both boxes.
+export function glyph(locator, character, other) {
+  return locator.evaluate((node, [first, second]) => {
+    const style = getComputedStyle(node);
+    const size = 48;
+    const canvas = document.createElement('canvas');
+    canvas.width = size * 2;
+    canvas.height = size * 2;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    context.font = `${style.fontWeight} ${size}px ${style.fontFamily}`;
+    const pixels = (text) => {
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      context.fillText(text, size / 4, size * 1.5);
+      return context.getImageData(0, 0, canvas.width, canvas.height).data;
+    };
+    const drawn = pixels(first);
+    const ink = drawn.some((value, index) => index % 4 === 3 && value > 0);
+    // Text is filled in black, so only a colour font leaves pixels whose channels differ.
+    let coloured = false;
+    for (let index = 0; index < drawn.length && !coloured; index += 4) {
+      const channels = [drawn[index], drawn[index + 1], drawn[index + 2]];
+      coloured = drawn[index + 3] > 0 && Math.max(...channels) - Math.min(...channels) > 40;
+    }
+    const otherPixels = pixels(second);
+    const distinct = drawn.some((value, index) => value !== otherPixels[index]);
+    return { advance: context.measureText(first).width / size, ink, distinct, coloured };
+  }, [character, other]);
+}
