@@ -9,6 +9,7 @@
   const inspectorList = document.getElementById('inspector-list');
   const connectionElement = document.getElementById('connection');
   const toastElement = document.getElementById('toast');
+  const languageSelect = document.querySelector('.chrome select[data-chrome="language"]');
 
   const sizes = { phone: { width: 390, height: 844 }, tablet: { width: 820, height: 1180 } };
   const inspectorLimit = 500;
@@ -897,11 +898,13 @@
     send('resize', null, { width: landscape ? size.height : size.width, height: landscape ? size.width : size.height, idiom });
   }
 
+  // The chrome shows what the device has, whatever was chosen before.
   function updateChrome(description) {
     const current = { appearance: description.appearance, idiom: currentIdiom(), orientation: currentOrientation() };
     for (const button of document.querySelectorAll('.chrome button[data-chrome]')) {
       button.setAttribute('aria-pressed', String(current[button.dataset.chrome] === button.dataset.value));
     }
+    if (description.language) languageSelect.value = description.language;
   }
 
   for (const button of document.querySelectorAll('.chrome button[data-chrome]')) {
@@ -912,12 +915,8 @@
       if (chrome === 'orientation') resize(currentIdiom(), value);
     });
   }
-  const languageSelect = document.querySelector('.chrome select[data-chrome="language"]');
-  languageSelect.value = sessionStorage.getItem('language') || 'en';
-  languageSelect.addEventListener('change', () => {
-    sessionStorage.setItem('language', languageSelect.value);
-    send('language', null, languageSelect.value);
-  });
+  // The device restarts in the language chosen, and the page comes back with it.
+  languageSelect.addEventListener('change', () => send('language', null, languageSelect.value));
 
   // The event stream. The device may restart its display (a respring) on the same
   // address; the page keeps trying until it is back and then shows the screen again.

@@ -2,15 +2,18 @@
 // the first installed entry (the Velmo pane) and runs the main run loop until SIGTERM
 // or SIGINT.
 //
-//   velmo-settings [--root DIR] [--bus ADDRESS] [--language en|zh-Hans] [--port N]
+//   velmo-settings [--root DIR] [--bus ADDRESS] [--port N]
 //
-// Without --bus, notifications stay inside the process. With --port, the web display
-// serves the screen on that port (0: a free one) with the token in the environment
-// variable VELMO_DISPLAY_TOKEN, which only this user can read.
+// It shows the device's language (its global preferences). Without --bus, notifications
+// stay inside the process. With --port, the web display serves the screen on that port
+// (0: a free one) with the token in the environment variable VELMO_DISPLAY_TOKEN, which
+// only this user can read.
 
+#include "hosts/common/DeviceLanguage.h"
 #include "hosts/common/HostOptions.h"
 #include "hosts/common/TerminationSignals.h"
 #include "hosts/settings/BannerOverlay.h"
+#include "hosts/settings/LanguageSwitch.h"
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
 #include "platform/display/DisplayServer.h"
@@ -35,13 +38,8 @@ namespace {
 
 struct Options {
     HostOptions host;
-    std::string language = "en";
     std::optional<int> displayPort;
 };
-
-bool isLanguage(std::string_view language) {
-    return language == "en" || language == "zh-Hans";
-}
 
 std::optional<int> portNumber(std::string_view text) {
     int port = 0;
@@ -55,16 +53,14 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     bool portReadable = true;
     auto host = HostOptions::parse(argc, argv, [&](std::string_view option, std::string_view value) {
-        if (option == "--language")
-            options.language = value;
-        else if (option == "--port") {
+        if (option == "--port") {
             options.displayPort = portNumber(value);
             portReadable = options.displayPort.has_value();
         } else
             return false;
         return true;
     });
-    if (!host || !portReadable || !isLanguage(options.language))
+    if (!host || !portReadable)
         return std::nullopt;
     options.host = std::move(*host);
     return options;
@@ -77,13 +73,7 @@ foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int por
     display::DisplayServer::Options options;
     options.token = token;
     options.port = port;
-    // NOTE: Panes on screen keep their labels; the next pane opened shows the new language.
-    options.changeLanguage = [](const std::string& language) {
-        if (!isLanguage(language))
-            return false;
-        foundation::Bundle::setPreferredLanguage(language);
-        return true;
-    };
+    options.changeLanguage = LanguageSwitch::change;
     return display::DisplayServer::start(std::move(options));
 }
 
@@ -92,14 +82,12 @@ foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int por
 int main(int argc, char** argv) {
     std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(
-            stderr,
-            "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--language en|zh-Hans] [--port N]\n");
+        std::fprintf(stderr, "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--port N]\n");
         return 64;
     }
     TerminationSignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->host.root);
-    foundation::Bundle::setPreferredLanguage(options->language);
+    foundation::Bundle::setPreferredLanguage(DeviceLanguage::current());
     // What the system tells every app about the device: who it is, the apps' icons and the
     // URL schemes the installed apps open.
     springboard::MainBundle::setIdentifier("com.apple.Preferences");

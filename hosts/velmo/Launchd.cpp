@@ -92,10 +92,10 @@ Result<void> Launchd::startUserInterface() {
         return ready;
     // The token travels in the environment, which only this user can read, never on the
     // command line, which every user of the machine can.
-    if (auto started = startHost(settings_, "velmo-settings", configuration_.build.settingsHost,
-                                 {"--root", root, "--bus", bus, "--language", configuration_.language,
-                                  "--port", std::to_string(configuration_.port)},
-                                 {"VELMO_DISPLAY_TOKEN=" + configuration_.token});
+    if (auto started =
+            startHost(settings_, "velmo-settings", configuration_.build.settingsHost,
+                      {"--root", root, "--bus", bus, "--port", std::to_string(configuration_.port)},
+                      {"VELMO_DISPLAY_TOKEN=" + configuration_.token});
         !started)
         return started;
     return waitUntil([this] { return ready_.contains(settings_.get()) && displayAnswers(); }, "Settings");

@@ -28,7 +28,6 @@ public:
         std::string busAddress;
         int port = 0;
         std::string token;
-        std::string language;
     };
 
     // signals: a non-blocking signalfd for SIGINT, SIGTERM and SIGCHLD, which the

@@ -1,5 +1,6 @@
 #include "hosts/velmo/RunCommand.h"
 
+#include "hosts/common/DeviceLanguage.h"
 #include "hosts/device/BuildOutputs.h"
 #include "hosts/device/DeviceInstallation.h"
 #include "hosts/device/DevicePaths.h"
@@ -38,7 +39,8 @@ constexpr const char* presetAddressKey = "VLMPresetServerURL";
 struct RunOptions {
     fs::path root;
     int port = 0;
-    std::string language = "en";
+    // The device's language from now on; without it the device keeps the one it has.
+    std::optional<std::string> language;
     // The file the stand-in preset server serves, if any.
     std::optional<fs::path> presetFile;
 };
@@ -63,8 +65,8 @@ Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
     auto language = commandLine.takeOption("--language");
     if (!language)
         return language.error();
-    options.language = language->value_or("en");
-    if (options.language != "en" && options.language != "zh-Hans")
+    options.language = *language;
+    if (options.language && !DeviceLanguage::isOffered(*options.language))
         return Error{Error::Kind::Invalid, "--language is en or zh-Hans"};
     auto presetFile = commandLine.takeOption("--preset-server");
     if (!presetFile)
@@ -175,6 +177,10 @@ Result<void> Boot::start(const RunOptions& options) {
         return claimed;
     if (auto installed = device::DeviceInstallation::install(*build, firstUse); !installed)
         return installed;
+    if (options.language) {
+        if (auto chosen = DeviceLanguage::choose(*options.language); !chosen)
+            return chosen;
+    }
     if (options.presetFile) {
         if (auto serving = startPresetServer(*options.presetFile); !serving)
             return serving;
@@ -213,7 +219,7 @@ Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptio
     if (!port)
         return port.error();
     int signals = blockDeviceSignals();
-    Launchd::Configuration configuration{build, options.root, *bus, *port, *token, options.language};
+    Launchd::Configuration configuration{build, options.root, *bus, *port, *token};
     launchd_ = std::make_unique<Launchd>(std::move(configuration), signals);
     if (auto booted = launchd_->boot(); !booted)
         return booted;

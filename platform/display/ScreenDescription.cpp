@@ -1,5 +1,6 @@
 #include "platform/display/ScreenDescription.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/uikit/ModalDialogView.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -91,6 +92,7 @@ public:
             {"idiom", UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad ? "tablet"
                                                                                                   : "phone"},
             {"appearance", traits_.userInterfaceStyle() == UIUserInterfaceStyle::Dark ? "dark" : "light"},
+            {"language", foundation::Bundle::preferredLanguage()},
             {"tint", describer(0).color(window_.tintColor())},
         };
         out["statusBar"] = statusBar();

@@ -182,6 +182,24 @@ TEST(Launcher, AHostThatDiesBringsTheUserInterfaceBack) {
     expectDone(device.ctl({"wait", "Enabled", "--timeout", "60"}), "the root pane after the crash");
 }
 
+TEST(Launcher, TheLanguageChosenAtBootStaysWithTheRoot) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot({"--language", "zh-Hans"}));
+    expectDone(device.ctl({"wait", "启用"}), "the root pane in Chinese");
+    auto stored = foundation::PropertyListFile::readHost(
+        device.root() / "var/mobile/Library/Preferences/.GlobalPreferences.plist");
+    const foundation::Value* languages = stored.dictionary.find("AppleLanguages");
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(*languages, foundation::Value(foundation::Array{"zh-Hans"}));
+    auto status = device.interrupt();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+    // The next boot of the same root, without --language, keeps it.
+    ASSERT_TRUE(device.boot());
+    expectDone(device.ctl({"wait", "启用"}), "the root pane in Chinese after the next boot");
+}
+
 TEST(Launcher, CommandsCheckTheirArguments) {
     const std::vector<std::vector<std::string>> malformed = {
         {"run", "--port", "http"},

@@ -70,13 +70,17 @@ public:
     const std::string& address() const { return address_; }
     launcher::ChildProcess& launcher() { return *launcher_; }
 
-    // Boots and waits for the address line; false when no address came.
-    bool boot(std::chrono::milliseconds patience = std::chrono::seconds(90)) {
-        auto child = launcher::ChildProcess::start("velmo", VELMO_LAUNCHER,
-                                                   {"run", "--root", root_.string(), "--port", "0"});
+    // Boots (`velmo run` with its options and these) and waits for the address line; false
+    // when no address came. After interrupt() it boots the same root again.
+    bool boot(const std::vector<std::string>& options = {},
+              std::chrono::milliseconds patience = std::chrono::seconds(90)) {
+        std::vector<std::string> arguments{"run", "--root", root_.string(), "--port", "0"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        auto child = launcher::ChildProcess::start("velmo", VELMO_LAUNCHER, arguments);
         if (!child)
             return false;
         launcher_ = std::move(*child);
+        address_.clear();
         VelmoProgram::readLines(*launcher_, patience, [this](std::string_view line) {
             if (line.starts_with("http://127.0.0.1:"))
                 address_ = line;

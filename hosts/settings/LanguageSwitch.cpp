@@ -1,0 +1,34 @@
+#include "hosts/settings/LanguageSwitch.h"
+
+#include "hosts/common/DeviceLanguage.h"
+#include "platform/foundation/Process.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr auto restartDelay = std::chrono::milliseconds(300);
+
+void respring() {
+    if (auto ended = foundation::Process::spawn("/usr/bin/killall", {"killall", "-9", "backboardd"}); !ended)
+        std::fprintf(stderr, "velmo-settings: cannot restart the user interface: %s\n",
+                     ended.error().message.c_str());
+}
+
+} // namespace
+
+bool LanguageSwitch::change(const std::string& language) {
+    if (!DeviceLanguage::isOffered(language))
+        return false;
+    if (language == DeviceLanguage::current())
+        return true;
+    if (auto chosen = DeviceLanguage::choose(language); !chosen) {
+        std::fprintf(stderr, "velmo-settings: cannot store the language: %s\n",
+                     chosen.error().message.c_str());
+        return false;
+    }
+    foundation::RunLoop::main().addTimer(restartDelay, respring);
+    return true;
+}
