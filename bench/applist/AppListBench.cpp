@@ -1,7 +1,7 @@
 // The app-list exchange as the picker sees it, over a private bus with the real
 // SpringBoard host and its injected VelmoApplist: request, accepted answer, table
 // reloaded (heights of every row, cells of the visible ones), for 100, 1,000 and 10,000
-// apps. Beside it, in the same run, a bare sdbus-c++ signal round trip carrying as many
+// apps. Beside it, in the same run, a bare sd-bus signal round trip carrying as many
 // bytes as the answer's user info. Then one search keystroke on 10,000 apps.
 //
 // Goals: the exchange within 2x of the bare round trip, a keystroke under 2 ms, and a
@@ -9,6 +9,7 @@
 
 #include "bench/applist/GeneratedDevice.h"
 #include "bench/support/BareSignalRoundTrip.h"
+#include "bench/support/Figure.h"
 #include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
@@ -40,6 +41,8 @@ namespace {
 
 constexpr std::size_t appCounts[] = {100, 1000, 10000};
 constexpr std::size_t keystrokeAppCount = 10000;
+constexpr double exchangeGoalRatio = 2.0;
+constexpr double keystrokeGoalMicroseconds = 2000;
 // Typing "app 1" and deleting it again, one keystroke at a time.
 constexpr const char* keystrokeTexts[] = {"a", "ap", "app", "app ", "app 1", "app ", "app", "ap", "a", ""};
 
@@ -174,6 +177,7 @@ int runExchanges(const std::string& busAddress) {
     }
     std::printf("%-6s %10s %12s %14s %8s %12s %18s\n", "apps", "bytes", "bare (us)", "exchange (us)", "ratio",
                 "picker (us)", "picker ns/n log2 n");
+    std::vector<bench::Figure> rows;
     for (std::size_t appCount : appCounts) {
         auto figures = measureExchange(bare, busAddress, appCount);
         if (!figures) {
@@ -184,7 +188,22 @@ int runExchanges(const std::string& busAddress) {
         std::printf("%-6zu %10zu %12.1f %14.1f %7.2fx %12.1f %18.2f\n", appCount, figures->payloadSize,
                     figures->bare, figures->exchange, figures->exchange / figures->bare, figures->accept,
                     1000 * figures->accept / nLogN);
+        double ratio = figures->exchange / figures->bare;
+        rows.push_back({"app-list exchange, " + std::to_string(appCount) + " apps",
+                        bench::Figure::time(figures->exchange),
+                        "bare sd-bus round trip " + bench::Figure::time(figures->bare),
+                        bench::Figure::number(ratio, 2) + "x its time",
+                        "at most " + bench::Figure::number(exchangeGoalRatio, 1) + "x",
+                        ratio <= exchangeGoalRatio});
+        rows.push_back({"picker takes the list, " + std::to_string(appCount) + " apps",
+                        bench::Figure::time(figures->accept),
+                        "",
+                        "",
+                        "",
+                        {}});
     }
+    for (const bench::Figure& row : rows)
+        row.print();
     notify::NotificationTransport::useInProcess();
     return 0;
 }
@@ -209,7 +228,14 @@ int main() {
     }
     if (status != 0)
         return status;
-    std::printf("one search keystroke on %zu apps: %.1f us (median)\n", keystrokeAppCount,
-                measureKeystroke());
+    double keystroke = measureKeystroke();
+    std::printf("one search keystroke on %zu apps: %.1f us (median)\n", keystrokeAppCount, keystroke);
+    bench::Figure{"one search keystroke, " + std::to_string(keystrokeAppCount) + " apps",
+                  bench::Figure::time(keystroke),
+                  "",
+                  "",
+                  "under " + bench::Figure::time(keystrokeGoalMicroseconds),
+                  keystroke < keystrokeGoalMicroseconds}
+        .print();
     return 0;
 }

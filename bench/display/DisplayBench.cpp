@@ -4,6 +4,7 @@
 // until the description arrives on the event stream). Prints medians and the sizes of
 // the descriptions, which must not grow with the row count.
 
+#include "bench/support/Figure.h"
 #include "platform/display/Display.h"
 #include "platform/display/DisplayServer.h"
 #include "platform/display/ScreenFeed.h"
@@ -65,6 +66,17 @@ double since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+void report(const char* name, const char* where, const Figures& result) {
+    bench::Figure{std::string("display: ") + name + ", " + where,
+                  bench::Figure::time(result.median * 1000) + " median, " +
+                      bench::Figure::time(result.p90 * 1000) + " p90",
+                  "",
+                  "",
+                  "",
+                  {}}
+        .print();
+}
+
 void inProcess(const Case& benchCase) {
     SampleScreen screen(benchCase.sections);
     display::ScreenFeed feed;
@@ -88,6 +100,7 @@ void inProcess(const Case& benchCase) {
     const Figures result = figures(times);
     std::printf("%-18s in process  median %7.3f ms  p90 %7.3f ms  description %zu bytes\n", benchCase.name,
                 result.median, result.p90, bytes);
+    report(benchCase.name, "in process", result);
 }
 
 // Collects the screen versions an event stream delivers.
@@ -179,6 +192,7 @@ void overHttp(const Case& benchCase) {
     const Figures result = figures(times);
     std::printf("%-18s over HTTP   median %7.3f ms  p90 %7.3f ms\n", benchCase.name, result.median,
                 result.p90);
+    report(benchCase.name, "over HTTP", result);
 }
 
 } // namespace

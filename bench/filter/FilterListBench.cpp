@@ -4,9 +4,9 @@
 // with the file. Reading the file takes nearly all of the time, so a heavier file of
 // three conditions per rule is measured as well.
 
-#include "platform/foundation/DeviceRoot.h"
+#include "bench/support/BenchDevice.h"
+#include "bench/support/MedianReporter.h"
 #include "platform/foundation/PropertyListFile.h"
-#include "platform/notify/NotificationTransport.h"
 #include "platform/preferences/PSViewController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
@@ -16,35 +16,21 @@
 #include "prefs/filter/VLMFilterTableController.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-// A device root of its own with the built bundle installed, for the labels.
-class BenchDevice {
+// The bench's device, with the reminder declined so the list opens without it.
+class FilterDevice {
 public:
-    BenchDevice() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmo-bench-filter-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        (void)foundation::DeviceRoot::createLayout(root_);
-        foundation::DeviceRoot::setCurrent(root_);
-        notify::NotificationTransport::useInProcess();
-        std::filesystem::copy(VELMO_PREFS_BUNDLE,
-                              *foundation::DeviceRoot::resolve("/Library/PreferenceBundles") /
-                                  "VelmoPrefs.bundle",
-                              std::filesystem::copy_options::recursive);
+    FilterDevice() : device_(VELMO_PREFS_BUNDLE, VELMO_PREFS_ENTRY) {
         (void)foundation::PropertyListFile::write(FilterRuleStore::baseFilePath,
                                                   {{"NotificationAlert", true}});
     }
-    ~BenchDevice() {
-        endAppListReceiving();
-        std::filesystem::remove_all(root_);
-    }
+    ~FilterDevice() { endAppListReceiving(); }
 
 private:
-    std::filesystem::path root_;
+    bench::BenchDevice device_;
 };
 
 void writeRules(std::size_t count, std::size_t itemsPerRule) {
@@ -66,7 +52,7 @@ void writeRules(std::size_t count, std::size_t itemsPerRule) {
 }
 
 void filterListBecomesVisible(benchmark::State& state, std::size_t itemsPerRule) {
-    BenchDevice device;
+    FilterDevice device;
     const auto count = static_cast<std::size_t>(state.range(0));
     writeRules(count, itemsPerRule);
     auto window = std::make_shared<UIWindow>(CGRect(0, 0, 390, 844));
@@ -102,6 +88,18 @@ BENCHMARK_CAPTURE(filterListBecomesVisible, threeConditionsPerRule, 3)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+std::optional<bench::MedianReporter::Goal> goalOf(const std::string& name) {
+    if (name == "filterListBecomesVisible/oneConditionPerRule/5000")
+        return bench::MedianReporter::Goal{"under 20 ms", 20};
+    return std::nullopt;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::MedianReporter reporter("filter: ", &goalOf);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,9 @@
 // A distributed round trip between two processes on a private bus: a small request,
 // answered with N bytes of user info, through our notification centre and, side by
-// side in the same run, as bare sdbus-c++ signals carrying as many bytes.
+// side in the same run, as bare sd-bus signals carrying as many bytes in one array.
 
 #include "bench/support/BareSignalRoundTrip.h"
+#include "bench/support/Figure.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 #include "platform/notify/NotificationTransport.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr std::size_t payloadSizes[] = {100, 60 * 1024, 600 * 1024};
 constexpr const char* requestName = "lan.velmo.bench.request";
 constexpr const char* answerName = "lan.velmo.bench.answer";
+constexpr double goalRatio = 1.5;
 
 std::vector<std::uint8_t> payloadOf(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -141,6 +143,7 @@ int main() {
             status = 1;
         } else {
             std::printf("%-10s %14s %14s %8s\n", "user info", "bare (us)", "centre (us)", "ratio");
+            std::vector<bench::Figure> figures;
             for (auto size : payloadSizes) {
                 int count = size > 100 * 1024 ? 30 : 200;
                 // Alternating rounds, so a change of machine load touches both alike.
@@ -151,7 +154,17 @@ int main() {
                 }
                 std::printf("%-10zu %14.1f %14.1f %7.2fx\n", size, bareTotal / 3, centreTotal / 3,
                             centreTotal / bareTotal);
+                figures.push_back(
+                    {"distributed notification round trip, " + std::to_string(size) + " bytes of user info",
+                     bench::Figure::time(centreTotal / 3),
+                     "bare sd-bus round trip " + bench::Figure::time(bareTotal / 3),
+                     bench::Figure::number(centreTotal / bareTotal, 2) + "x its time",
+                     "at most " + bench::Figure::number(goalRatio, 1) + "x",
+                     centreTotal / bareTotal <= goalRatio});
             }
+            std::printf("\n");
+            for (const bench::Figure& figure : figures)
+                figure.print();
         }
         notify::NotificationTransport::useInProcess();
         for (pid_t responder : responders) {

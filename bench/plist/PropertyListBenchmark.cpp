@@ -1,15 +1,19 @@
-// Load and save of a 10 MB main preference file, side by side with Python's plistlib
-// and with libplist's bare XML parse and write of the same file.
+// Load and save of the heavy main preference file (10,000 rules of five items), side by
+// side in the same run with Python's plistlib and with libplist's bare XML parse and
+// write of the same file. The save is the product's real save: the check of the file it
+// replaces, the atomic rewrite and its fsyncs.
 
-#include "bench/plist/MainPreferenceFile.h"
+#include "bench/support/Figure.h"
+#include "bench/support/MainPreferenceFile.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListFile.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <malloc.h>
 #include <map>
 #include <plist/plist.h>
@@ -18,9 +22,24 @@
 
 namespace {
 
+using bench::Figure;
+
+// Before trees were built in bulk, parse and free of the file ran 2.5 times as fast as
+// libplist's in the same run; the goal is twice as fast as that.
+constexpr double parseAndFreeGoalVersusLibplist = 5.0;
+
+std::filesystem::path benchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmo-bench-plist-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::exit(1);
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
 std::filesystem::path benchFile() {
-    return std::filesystem::temp_directory_path() /
-           ("velmo-bench-prefs-" + std::to_string(getpid()) + ".plist");
+    return benchFolder() / "lan.kavor.velmo.prefs.plist";
 }
 
 // Read as a real load reads a preference file, so the peak memory counts the same
@@ -29,31 +48,54 @@ std::string contentsOf(const std::filesystem::path& path) {
     return *foundation::FileSystem::read(path, foundation::PropertyList::maxBytes);
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+foundation::Dictionary parsed(std::string_view bytes) {
+    std::optional<foundation::Value> value = foundation::PropertyList::parse(bytes);
+    if (!value || !value->asDictionary()) {
+        std::fprintf(stderr, "bench_plist: our reader refused the file\n");
+        std::exit(1);
+    }
+    return *value->asDictionary();
 }
 
+void ourParse(benchmark::State& state) {
+    std::string bytes = contentsOf(benchFile());
+    for (auto _ : state) {
+        std::optional<foundation::Value> value = foundation::PropertyList::parse(bytes);
+        benchmark::DoNotOptimize(value);
+        state.PauseTiming();
+        value.reset();
+        state.ResumeTiming();
+    }
+}
+
+void ourParseAndFree(benchmark::State& state) {
+    std::string bytes = contentsOf(benchFile());
+    for (auto _ : state) {
+        std::optional<foundation::Value> value = foundation::PropertyList::parse(bytes);
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+// What a load costs when the file changed since the last one: read, parse, and in
+// the end free.
 void ourLoad(benchmark::State& state) {
     for (auto _ : state) {
         std::optional<foundation::Value> value = foundation::PropertyList::parse(contentsOf(benchFile()));
-        if (!value)
-            state.SkipWithError("our reader refused the file");
         benchmark::DoNotOptimize(value);
     }
 }
 
 void ourSave(benchmark::State& state) {
-    foundation::Value value = *foundation::PropertyList::parse(contentsOf(benchFile()));
-    std::filesystem::path copy = benchFile().string() + ".saved";
+    foundation::Dictionary document = parsed(contentsOf(benchFile()));
+    std::filesystem::path saved = benchFolder() / "saved.plist";
     for (auto _ : state) {
-        foundation::Result<std::string> text = foundation::PropertyList::serializeXML(value);
-        writeFile(copy, *text);
+        if (!foundation::PropertyListFile::writeHost(saved, document))
+            state.SkipWithError("the save failed");
     }
-    std::filesystem::remove(copy);
+    std::filesystem::remove(saved);
 }
 
-void libplistParse(benchmark::State& state) {
+void libplistParseAndFree(benchmark::State& state) {
     std::string bytes = contentsOf(benchFile());
     for (auto _ : state) {
         plist_t root = nullptr;
@@ -77,9 +119,11 @@ void libplistWrite(benchmark::State& state) {
     plist_free(root);
 }
 
+BENCHMARK(ourParse)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ourParseAndFree)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(ourLoad)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(ourSave)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(libplistParse)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(libplistParseAndFree)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(libplistWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Keeps each benchmark's time per iteration, in milliseconds, for the ratios.
@@ -132,19 +176,80 @@ long statusKilobytes(const char* field) {
     return -1;
 }
 
-// The growth of the resident set while one load runs: the peak is reset first
-// (clear_refs "5"), and freed heap is returned beforehand so it cannot hide growth.
-std::optional<double> peakLoadMegabytes() {
+// The growth of the resident set while a load and a real save of the loaded document
+// run: the peak is reset first (clear_refs "5"), and freed heap is returned beforehand
+// so it cannot hide growth.
+std::optional<double> peakLoadAndSaveMegabytes() {
+    std::filesystem::path saved = benchFolder() / "peak.plist";
+    std::filesystem::copy_file(benchFile(), saved);
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     long before = statusKilobytes("VmRSS:");
     {
-        std::optional<foundation::Value> value = foundation::PropertyList::parse(contentsOf(benchFile()));
-        benchmark::DoNotOptimize(value);
-        long peak = statusKilobytes("VmHWM:");
-        if (before < 0 || peak < before)
+        foundation::PropertyListRead read = foundation::PropertyListFile::readHost(saved);
+        if (!read.hasDictionary() || !foundation::PropertyListFile::writeHost(saved, read.dictionary))
             return std::nullopt;
-        return (peak - before) / 1024.0;
+    }
+    long peak = statusKilobytes("VmHWM:");
+    std::filesystem::remove(saved);
+    if (before < 0 || peak < before)
+        return std::nullopt;
+    return (peak - before) / 1024.0;
+}
+
+void reportFigures(std::map<std::string, double>& ms, const std::optional<PythonTimes>& python,
+                   std::optional<double> peak, double fileBytes) {
+    double mebibytes = fileBytes / (1024.0 * 1024.0);
+    std::string file = "main preference file (" + Figure::number(fileBytes / 1e6, 1) + " MB)";
+    double ours = ms["ourLoad"] + ms["ourSave"];
+    std::printf("\nours: load %.1f ms + real save %.1f ms = %.1f ms\n", ms["ourLoad"], ms["ourSave"], ours);
+    if (python) {
+        double theirs = python->loadMilliseconds + python->dumpMilliseconds;
+        Figure{file + ", load + real save",
+               Figure::time(ours * 1000),
+               "Python plistlib load + dump " + Figure::time(theirs * 1000),
+               Figure::number(theirs / ours, 1) + "x faster",
+               "at least 12x faster",
+               theirs / ours >= 12}
+            .print();
+    } else {
+        Figure{file + ", load + real save", Figure::time(ours * 1000), "plistlib not measured", "", "", {}}
+            .print();
+    }
+    double libplist = ms["libplistParseAndFree"] + ms["libplistWrite"];
+    Figure{file + ", load + real save",
+           Figure::time(ours * 1000),
+           "libplist parse + write " + Figure::time(libplist * 1000),
+           Figure::number(libplist / ours, 2) + "x faster",
+           "at least 3x faster",
+           libplist / ours >= 3}
+        .print();
+    double megabytesPerSecond = fileBytes / 1e6 / (ms["ourParse"] / 1000);
+    Figure{"main preference file, parse alone",
+           Figure::number(megabytesPerSecond, 0) + " MB/s",
+           "libplist parse + free " +
+               Figure::number(fileBytes / 1e6 / (ms["libplistParseAndFree"] / 1000), 0) + " MB/s",
+           "",
+           "at least 300 MB/s",
+           megabytesPerSecond >= 300}
+        .print();
+    double parseAndFree = ms["libplistParseAndFree"] / ms["ourParseAndFree"];
+    Figure{"main preference file, parse + free",
+           Figure::time(ms["ourParseAndFree"] * 1000),
+           "libplist parse + free " + Figure::time(ms["libplistParseAndFree"] * 1000),
+           Figure::number(parseAndFree, 2) + "x faster",
+           "twice as fast as before: at least " + Figure::number(parseAndFreeGoalVersusLibplist, 1) +
+               "x libplist",
+           parseAndFree >= parseAndFreeGoalVersusLibplist}
+        .print();
+    if (peak) {
+        Figure{"main preference file, peak memory of load + real save",
+               Figure::number(*peak, 1) + " MiB",
+               "the file " + Figure::number(mebibytes, 1) + " MiB",
+               Figure::number(*peak / mebibytes, 2) + "x",
+               "under 4x the file",
+               *peak / mebibytes < 4}
+            .print();
     }
 }
 
@@ -153,44 +258,27 @@ std::optional<double> peakLoadMegabytes() {
 int main(int argc, char** argv) {
     foundation::Result<std::string> text =
         foundation::PropertyList::serializeXML(bench::MainPreferenceFile::generate());
-    writeFile(benchFile(), *text);
-    double fileMegabytes = text->size() / (1024.0 * 1024.0);
-    std::printf("main preference file: %zu rules, %.1f MiB\n", bench::MainPreferenceFile::ruleCount,
-                fileMegabytes);
+    if (!text || !foundation::FileSystem::writeAtomically(benchFile(), *text))
+        return 1;
+    double fileBytes = static_cast<double>(text->size());
+    std::printf("main preference file: %zu rules, %.1f MB (%.1f MiB)\n", bench::MainPreferenceFile::ruleCount,
+                fileBytes / 1e6, fileBytes / (1024.0 * 1024.0));
     text = std::string();
 
-    std::optional<double> peak = peakLoadMegabytes();
+    std::optional<double> peak = peakLoadAndSaveMegabytes();
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::optional<PythonTimes> python = plistlibTimes(3);
-    std::filesystem::remove(benchFile());
 
     auto& ms = reporter.milliseconds;
-    if (!ms.contains("ourLoad") || !ms.contains("ourSave")) {
-        benchmark::Shutdown();
-        return 0; // A filtered run: no ratios to print.
-    }
-    double ours = ms["ourLoad"] + ms["ourSave"];
-    std::printf("\nours: load %.1f ms + save %.1f ms = %.1f ms\n", ms["ourLoad"], ms["ourSave"], ours);
-    if (python) {
-        double theirs = python->loadMilliseconds + python->dumpMilliseconds;
-        std::printf("plistlib: load %.1f ms + dump %.1f ms = %.1f ms -> ours is %.1fx faster (goal: 8x)\n",
-                    python->loadMilliseconds, python->dumpMilliseconds, theirs, theirs / ours);
-    } else {
-        std::printf("plistlib: not measured (python3 missing or failed)\n");
-    }
-    if (ms.contains("libplistParse") && ms.contains("libplistWrite")) {
-        std::printf(
-            "libplist bare: parse %.1f ms (ours %.2fx its speed), write %.1f ms (ours %.2fx its speed)\n",
-            ms["libplistParse"], ms["libplistParse"] / ms["ourLoad"], ms["libplistWrite"],
-            ms["libplistWrite"] / ms["ourSave"]);
-    }
-    if (peak)
-        std::printf("peak memory of one load: %.1f MiB = %.2fx the file (goal: under 4x)\n", *peak,
-                    *peak / fileMegabytes);
-    else
-        std::printf("peak memory of one load: not measured (no /proc/self/clear_refs)\n");
+    bool complete = true;
+    for (const char* name :
+         {"ourParse", "ourParseAndFree", "ourLoad", "ourSave", "libplistParseAndFree", "libplistWrite"})
+        complete = complete && ms.contains(name);
+    if (complete)
+        reportFigures(ms, python, peak, fileBytes);
+    std::filesystem::remove_all(benchFolder());
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "bench/plist/MainPreferenceFile.h"
+#include "bench/support/MainPreferenceFile.h"
 
 #include <string>
 
@@ -16,20 +16,32 @@ std::string keyword(std::size_t rule, std::size_t item) {
     return text + " " + std::to_string(rule * MainPreferenceFile::itemsPerRule + item);
 }
 
+// Every value a screen offers, stored as the screens store it: as its word.
+template <std::size_t count> const char* pick(const char* const (&words)[count], std::size_t index) {
+    return words[index % count];
+}
+
+constexpr const char* modes[] = {"blacklist", "whitelist"};
+constexpr const char* conditions[] = {"or", "and"};
+constexpr const char* actions[] = {"saveVelmoApp", "showDisplayNosound", "showOffdisplayNosound",
+                                   "showOffdisplaySound", "block"};
+constexpr const char* types[] = {"message", "title", "subtitle"};
+constexpr const char* methods[] = {"contains", "regular"};
+
 foundation::Dictionary rule(std::size_t index) {
     foundation::Array items;
     for (std::size_t item = 0; item < MainPreferenceFile::itemsPerRule; ++item) {
         items.append(foundation::Dictionary{
-            {"type", static_cast<int>(item % 3)},
-            {"method", static_cast<int>((index + item) % 4)},
+            {"type", pick(types, item)},
+            {"method", pick(methods, index + item)},
             {"keyword", keyword(index, item)},
         });
     }
     return foundation::Dictionary{
         {"sectionID", "com.example.app" + std::to_string(index % 700)},
-        {"mode", static_cast<int>(index % 2)},
-        {"condition", static_cast<int>(index % 3)},
-        {"action", static_cast<int>(index % 5)},
+        {"mode", pick(modes, index)},
+        {"condition", pick(conditions, index)},
+        {"action", pick(actions, index)},
         {"items", items},
     };
 }
