@@ -223,8 +223,8 @@
 
   function searchBar(search) {
     const input = el('input', {
-      type: 'search', 'data-id': search.id, placeholder: search.placeholder || 'Search',
-      'aria-label': search.placeholder || 'Search', autocomplete: 'off',
+      type: 'search', 'data-id': search.id, placeholder: search.placeholder,
+      'aria-label': search.placeholder, autocomplete: 'off',
       onfocus: () => { if (!search.focused) send('tap', search.id); },
       oninput: (event) => sendText(search.id, event.target.value),
     });
@@ -232,7 +232,7 @@
     return el('div', { class: 'search-bar' },
       el('div', { class: 'search-field' }, input),
       search.cancel && el('button', {
-        type: 'button', class: 'search-cancel', 'data-id': search.cancel, text: 'Cancel',
+        type: 'button', class: 'search-cancel', 'data-id': search.cancel, text: search.cancelTitle,
         onclick: () => send('tap', search.cancel),
       }));
   }
@@ -629,7 +629,8 @@
     if (cell.editing?.style === 'delete') {
       const revealed = state.revealedDelete === cell.id;
       parts.push(el('button', {
-        type: 'button', class: 'delete-control', 'aria-label': `Delete ${title}`.trim(), 'aria-expanded': String(revealed),
+        type: 'button', class: 'delete-control', 'aria-label': `${cell.editing.deleteTitle} ${title}`.trim(),
+        'aria-expanded': String(revealed),
         onclick: (event) => {
           event.stopPropagation();
           state.revealedDelete = revealed ? null : cell.id;
@@ -655,7 +656,7 @@
     }
     if (state.revealedDelete === cell.id && cell.editing?.style === 'delete') {
       parts.push(el('button', {
-        type: 'button', class: 'delete-confirm', text: 'Delete',
+        type: 'button', class: 'delete-confirm', text: cell.editing.deleteTitle,
         onclick: (event) => {
           event.stopPropagation();
           state.revealedDelete = null;
@@ -802,7 +803,7 @@
     const items = layer.items.map((item) => {
       if (item.kind === 'file') {
         return el('div', { class: 'share-item' }, el('span', { class: 'name', text: item.name }),
-          el('button', { type: 'button', class: 'sheet-button', text: 'Save to Files', onclick: () => download(item) }));
+          el('button', { type: 'button', class: 'sheet-button', text: layer.saveTitle, onclick: () => download(item) }));
       }
       if (item.kind === 'url') {
         return el('div', { class: 'share-item' }, el('a', { class: 'name', href: item.url, target: '_blank',
@@ -810,17 +811,17 @@
       }
       return el('div', { class: 'share-item' }, el('span', { class: 'name', text: item.text }));
     });
-    return sheetBox('Share', layer.id, 'Close', items);
+    return sheetBox(layer.title, layer.id, layer.closeTitle, items);
   }
 
   function documentPicker(layer) {
     const accept = layer.types.map((type) => documentTypes[type]).filter((extension) => extension).join(',');
     const input = el('input', {
-      type: 'file', accept: accept || null, 'aria-label': 'Choose a document', multiple: layer.multiple,
+      type: 'file', accept: accept || null, 'aria-label': layer.chooseTitle, multiple: layer.multiple,
       onchange: (event) => { const file = event.target.files[0]; if (file) upload(file); },
     });
-    return sheetBox('Browse', layer.id, 'Cancel', [el('label', { class: 'share-item' },
-      el('span', { class: 'name', text: 'Choose a document on this computer' }), input)]);
+    return sheetBox(layer.title, layer.id, layer.cancelTitle, [el('label', { class: 'share-item picker-choice' },
+      el('span', { class: 'name', text: layer.chooseTitle }), input)]);
   }
 
   function modalDialog(layer) {

@@ -3,13 +3,31 @@
 #include "hosts/common/DeviceLanguage.h"
 #include "platform/foundation/Process.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/SystemStrings.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
 
-constexpr auto restartDelay = std::chrono::milliseconds(300);
+constexpr auto restartDelay = std::chrono::milliseconds(500);
+
+// What the system shows until the restart: "Setting Language…", over whatever is on screen.
+void showSettingLanguage() {
+    const auto window = UIApplication::sharedApplication().keyWindow();
+    UIViewController* top = window ? window->rootViewController().get() : nullptr;
+    if (top == nullptr)
+        return;
+    while (top->presentedViewController())
+        top = top->presentedViewController().get();
+    top->presentViewController(
+        UIAlertController::alertControllerWithTitle(SystemStrings::localized("Setting Language…"),
+                                                    std::nullopt, UIAlertControllerStyle::Alert),
+        true);
+}
 
 void respring() {
     if (auto ended = foundation::Process::spawn("/usr/bin/killall", {"killall", "-9", "backboardd"}); !ended)
@@ -29,6 +47,7 @@ bool LanguageSwitch::change(const std::string& language) {
                      chosen.error().message.c_str());
         return false;
     }
+    showSettingLanguage();
     foundation::RunLoop::main().addTimer(restartDelay, respring);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "hosts/settings/SettingsListController.h"
 
+#include "platform/uikit/SystemStrings.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITableView.h"
@@ -11,7 +12,7 @@ constexpr const char* entryCellIdentifier = "SettingsEntry";
 
 SettingsListController::SettingsListController(std::vector<SettingsEntry> entries, OpenEntry openEntry)
     : entries_(std::move(entries)), openEntry_(std::move(openEntry)) {
-    setTitle("Settings");
+    setTitle(SystemStrings::localized("Settings"));
 }
 
 void SettingsListController::loadView() {

@@ -121,14 +121,14 @@ void ScreenText::layer(const json& layer) {
             buttons.push_back(bracketed(textOf(button, "title")));
         line(std::move(buttons));
     } else if (kind == "share") {
-        std::vector<std::string> items{"Share"};
+        std::vector<std::string> items{textOf(layer, "title")};
         for (const json& item : childrenOf(layer, "items"))
             items.push_back(textOf(item, item.contains("name")  ? "name"
                                          : item.contains("url") ? "url"
                                                                 : "text"));
         line(std::move(items));
     } else if (kind == "picker") {
-        line({"Choose a document", "[Cancel]"});
+        line({textOf(layer, "chooseTitle"), bracketed(textOf(layer, "cancelTitle"))});
     } else {
         if (layer.contains("bar") && layer["bar"].is_object())
             bar(layer["bar"]);

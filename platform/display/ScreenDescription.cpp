@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/ModalDialogView.h"
+#include "platform/uikit/SystemStrings.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
@@ -198,15 +199,19 @@ private:
             if (controllers.size() < 2) {
                 continue;
             }
+            // The previous screen's title, or "Back" where that does not fit or is empty.
+            const std::string shortTitle = SystemStrings::localized("Back");
             std::string title = titleOf(*controllers[controllers.size() - 2]);
             if (title.empty()) {
-                title = "Back";
+                title = shortTitle;
             }
             ScreenTarget target;
             target.kind = ScreenTarget::Kind::Back;
             target.label = title;
             target.controller = (*stack)->weak_from_this();
-            return {{"id", views.addTarget("back", "", std::move(target))}, {"title", title}};
+            return {{"id", views.addTarget("back", "", std::move(target))},
+                    {"title", title},
+                    {"shortTitle", shortTitle}};
         }
         return nullptr;
     }
@@ -287,9 +292,14 @@ private:
 
     Json shareSheet(UIActivityViewController& share, int layer) {
         ViewDescriber views = describer(layer);
-        Json out = {{"kind", "share"}, {"layer", layer}};
+        const std::string close = SystemStrings::localized("Close");
+        Json out = {{"kind", "share"},
+                    {"layer", layer},
+                    {"title", SystemStrings::localized("Share")},
+                    {"closeTitle", close},
+                    {"saveTitle", SystemStrings::localized("Save to Files")}};
         out["id"] =
-            views.addTarget("share", "", controllerTarget(ScreenTarget::Kind::ShareSheet, share, "Close"));
+            views.addTarget("share", "", controllerTarget(ScreenTarget::Kind::ShareSheet, share, close));
         Json items = Json::array();
         for (const auto& item : share.activityItems()) {
             if (item.starts_with(fileScheme)) {
@@ -311,9 +321,14 @@ private:
 
     Json documentPicker(UIDocumentPickerViewController& picker, int layer) {
         ViewDescriber views = describer(layer);
-        Json out = {{"kind", "picker"}, {"layer", layer}};
+        const std::string cancel = SystemStrings::localized("Cancel");
+        Json out = {{"kind", "picker"},
+                    {"layer", layer},
+                    {"title", SystemStrings::localized("Browse")},
+                    {"cancelTitle", cancel},
+                    {"chooseTitle", SystemStrings::localized("Choose a document…")}};
         out["id"] = views.addTarget("picker", "",
-                                    controllerTarget(ScreenTarget::Kind::DocumentPicker, picker, "Cancel"));
+                                    controllerTarget(ScreenTarget::Kind::DocumentPicker, picker, cancel));
         out["types"] = picker.documentTypes();
         out["multiple"] = picker.allowsMultipleSelection();
         return out;

@@ -209,12 +209,17 @@ json TableDescriber::cell(UITableView& table, UITableViewCell& cell, const NSInd
 
 json TableDescriber::editingControls(UITableView& table, const NSIndexPath& indexPath) {
     const bool editable = table.canEditRowAtIndexPath(indexPath);
-    return {
-        {"style", editingStyleName(editable ? table.editingStyleForRowAtIndexPath(indexPath)
-                                            : UITableViewCellEditingStyle::None)},
+    const auto style =
+        editable ? table.editingStyleForRowAtIndexPath(indexPath) : UITableViewCellEditingStyle::None;
+    json out = {
+        {"style", editingStyleName(style)},
         {"reorder", table.canMoveRowAtIndexPath(indexPath)},
         {"indent", table.shouldIndentWhileEditingRowAtIndexPath(indexPath)},
     };
+    if (style == UITableViewCellEditingStyle::Delete) {
+        out["deleteTitle"] = table.titleForDeleteConfirmationButtonForRowAtIndexPath(indexPath);
+    }
+    return out;
 }
 
 // The views a cell shows besides its title, detail, image and accessory: the controls

@@ -3,6 +3,7 @@
 #include "platform/display/CssColor.h"
 #include "platform/display/FontCatalog.h"
 #include "platform/display/TableDescriber.h"
+#include "platform/uikit/SystemStrings.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -296,13 +297,17 @@ void ViewDescriber::describeKind(UIView& view, std::string_view scope, std::stri
             addTarget("search", scope, target(Kind::SearchBar, search->placeholder(), view));
         out["id"] = id;
         out["text"] = search->text();
-        out["placeholder"] = search->placeholder();
+        // Without a placeholder of its own the bar shows the platform's "Search".
+        out["placeholder"] =
+            search->placeholder().empty() ? SystemStrings::localized("Search") : search->placeholder();
         out["focused"] = search->isFirstResponder();
         if (search->isFirstResponder()) {
             targets_.setFocus(id);
         }
         if (search->showsCancelButton()) {
-            out["cancel"] = addTarget("search-cancel", scope, target(Kind::SearchCancel, "Cancel", view));
+            const std::string cancel = SystemStrings::localized("Cancel");
+            out["cancel"] = addTarget("search-cancel", scope, target(Kind::SearchCancel, cancel, view));
+            out["cancelTitle"] = cancel;
         }
     } else if (auto* button = dynamic_cast<UIButton*>(&view)) {
         const std::string title = button->currentTitle().value_or("");

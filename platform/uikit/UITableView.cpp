@@ -1,5 +1,6 @@
 #include "platform/uikit/UITableView.h"
 
+#include "platform/uikit/SystemStrings.h"
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/VisibleChange.h"
 
@@ -530,6 +531,11 @@ UITableViewCellEditingStyle UITableView::editingStyleForRowAtIndexPath(const NSI
 
 bool UITableView::shouldIndentWhileEditingRowAtIndexPath(const NSIndexPath& indexPath) {
     return !delegate_ || delegate_->shouldIndentWhileEditingRowAtIndexPath(*this, indexPath);
+}
+
+std::string UITableView::titleForDeleteConfirmationButtonForRowAtIndexPath(const NSIndexPath& indexPath) {
+    return delegate_ ? delegate_->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath)
+                     : SystemStrings::localized("Delete");
 }
 
 bool UITableView::userSelectRow(const NSIndexPath& indexPath) {

@@ -118,6 +118,7 @@ public:
     bool canMoveRowAtIndexPath(const NSIndexPath& indexPath);
     UITableViewCellEditingStyle editingStyleForRowAtIndexPath(const NSIndexPath& indexPath);
     bool shouldIndentWhileEditingRowAtIndexPath(const NSIndexPath& indexPath);
+    std::string titleForDeleteConfirmationButtonForRowAtIndexPath(const NSIndexPath& indexPath);
 
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
     void selectRowAtIndexPath(const NSIndexPath& indexPath, bool animated);

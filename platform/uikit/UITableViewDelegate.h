@@ -7,6 +7,7 @@
 #include "platform/uikit/UITableViewDataSource.h"
 
 #include <memory>
+#include <string>
 
 class UITableView;
 class UITableViewCell;
@@ -31,5 +32,8 @@ public:
         return UITableViewCellEditingStyle::Delete;
     }
     virtual bool shouldIndentWhileEditingRowAtIndexPath(UITableView&, const NSIndexPath&) { return true; }
+    // The platform's "Delete".
+    virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(UITableView& tableView,
+                                                                          const NSIndexPath& indexPath);
     virtual void scrollViewDidScroll(UITableView&) {}
 };

@@ -1,7 +1,8 @@
 // The device's language, as iOS changes it: choosing another language in the chrome
-// restarts the Settings app on the same address, which comes back at its first screen in
-// that language; the selector always shows the device's language; the choice is kept in
-// the device's global preferences, so a respring keeps it; `velmo run --language` sets it.
+// shows "Setting Language…" and restarts the Settings app on the same address, which
+// comes back at its first screen in that language; the selector always shows the
+// device's language; the choice is kept in the device's global preferences, so a respring
+// keeps it; `velmo run --language` sets it.
 
 import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
@@ -42,6 +43,8 @@ test('a language chosen in the chrome restarts Settings in it, at its first scre
   await page.getByRole('switch', { name: 'Custom Banners' }).waitFor();
   const backboardd = device.backboarddPid();
   await selector(phone).selectOption('zh-Hans');
+  // The system says what it does until it is back.
+  await page.getByRole('dialog', { name: 'Setting Language…' }).waitFor();
   await until(() => device.backboarddPid() !== backboardd, 'the user interface restarting', 60);
   await showsRootPaneIn(phone, 'zh-Hans');
   assert.equal(new URL(page.url()).origin, device.origin);

@@ -1,7 +1,12 @@
 #include "platform/display/JsonText.h"
 #include "platform/display/ScreenDescription.h"
 #include "platform/display/TableDescriber.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/UISearchBar.h"
+#include "platform/uikit/UISearchController.h"
 #include "tests/display/SampleScreen.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +57,60 @@ TEST(ScreenDescription, BackButtonSaysBackWhenThePreviousScreenHasNoTitle) {
     screen.navigation->pushViewController(std::make_shared<UIViewController>(), false);
     const json description = ScreenDescription::describe(*screen.window, 1).json();
     EXPECT_EQ(description["screen"]["bar"]["back"]["title"], "Back");
+}
+
+// The texts the platform draws itself come from its own string table, in the device's
+// language, so the page never has to know them.
+TEST(ScreenDescription, SystemTextsAreThePlatformsInTheDevicesLanguage) {
+    struct Texts {
+        std::string language, back, cancel, search, deleteTitle, share, close, save, browse, choose;
+    };
+    const std::vector<Texts> languages = {
+        {"en", "Back", "Cancel", "Search", "Delete", "Share", "Close", "Save to Files", "Browse",
+         "Choose a document…"},
+        {"zh-Hans", "返回", "取消", "搜索", "删除", "共享", "关闭", "存储到“文件”", "浏览", "选取文稿…"},
+    };
+    for (const Texts& expected : languages) {
+        SCOPED_TRACE(expected.language);
+        foundation::Bundle::setPreferredLanguage(expected.language);
+        SampleScreen screen;
+        screen.list->setTitle("");
+        auto pushed = std::make_shared<UIViewController>();
+        auto search = std::make_shared<UISearchController>();
+        search->searchBar()->setShowsCancelButton(true);
+        pushed->navigationItem().setSearchController(search);
+        screen.navigation->pushViewController(pushed, false);
+        json bar = ScreenDescription::describe(*screen.window, 1).json()["screen"]["bar"];
+        EXPECT_EQ(bar["back"]["title"], expected.back) << "the previous screen has no title";
+        EXPECT_EQ(bar["back"]["shortTitle"], expected.back);
+        EXPECT_EQ(bar["search"]["placeholder"], expected.search);
+        EXPECT_EQ(bar["search"]["cancelTitle"], expected.cancel);
+
+        screen.navigation->popViewControllerAnimated(false);
+        screen.list->table()->setEditing(true);
+        const json table = tableOf(ScreenDescription::describe(*screen.window, 2).json());
+        EXPECT_EQ(table["cells"][0]["editing"]["deleteTitle"], expected.deleteTitle);
+
+        screen.list->presentViewController(std::make_shared<UIActivityViewController>(
+                                               std::vector<std::string>{"file:///var/mobile/a.plist"}),
+                                           false);
+        const json share = ScreenDescription::describe(*screen.window, 3).json()["layers"][0];
+        EXPECT_EQ(share["title"], expected.share);
+        EXPECT_EQ(share["closeTitle"], expected.close);
+        EXPECT_EQ(share["saveTitle"], expected.save);
+        screen.list->dismissViewControllerAnimated(false);
+
+        screen.list->presentViewController(
+            std::make_shared<UIDocumentPickerViewController>(
+                std::vector<std::string>{"com.apple.property-list"}, UIDocumentPickerMode::Import),
+            false);
+        const json picker = ScreenDescription::describe(*screen.window, 4).json()["layers"][0];
+        EXPECT_EQ(picker["title"], expected.browse);
+        EXPECT_EQ(picker["cancelTitle"], expected.cancel);
+        EXPECT_EQ(picker["chooseTitle"], expected.choose);
+        screen.list->dismissViewControllerAnimated(false);
+    }
+    foundation::Bundle::setPreferredLanguage("en");
 }
 
 TEST(ScreenDescription, DescribesSectionsRowsAndControlsWithIds) {
