@@ -79,16 +79,13 @@ std::shared_ptr<SPCreditCell> SPCreditCell::create(UITableViewCellStyle style, s
 SPCreditCell::SPCreditCell(UITableViewCellStyle, std::string reuseIdentifier,
                            std::shared_ptr<PSSpecifier> specifier)
     : PSTableCell(UITableViewCellStyle::Subtitle, std::move(reuseIdentifier), std::move(specifier)) {
-    const auto& row = this->specifier();
-    detailTextLabel()->setText(row ? row->stringPropertyForKey("subtitle").value_or("") : "");
     detailTextLabel()->setTextColor(UIColor::systemGrayColor());
     showDisclosure(*this);
-
-    // The transparent placeholder reserves the image area. The table's layout would size
-    // the image view to it; cells are not laid out here, so its size is given at once.
+    if (const auto& row = this->specifier())
+        reserveImageArea(*row);
+    // The table's layout would size the image view to the placeholder; cells are not laid
+    // out here, so its size is given at once.
     const CGSize avatar{avatarSize, avatarSize};
-    if (row)
-        row->setIconImage(UIImage::transparentImageWithSize(avatar, UIScreen::mainScreen().scale()));
     imageView()->setFrame({imageView()->frame().origin, avatar});
 
     creditImageView_ = std::make_shared<UIImageView>(imageView()->bounds());
@@ -98,17 +95,35 @@ SPCreditCell::SPCreditCell(UITableViewCellStyle, std::string reuseIdentifier,
     creditImageView_->setCornerRadius(avatarSize / 2);
     creditImageView_->setMinificationFilter("trilinear");
     imageView()->addSubview(creditImageView_);
+    showRow();
+}
 
-    if (auto handle = row ? row->stringPropertyForKey("twitter") : std::nullopt) {
-        twitterUsername_ = handle;
-        const std::string encoded = percentEncoded(*handle);
+void SPCreditCell::reserveImageArea(PSSpecifier& row) {
+    row.setIconImage(
+        UIImage::transparentImageWithSize({avatarSize, avatarSize}, UIScreen::mainScreen().scale()));
+}
+
+void SPCreditCell::showRow() {
+    const auto& row = specifier();
+    detailTextLabel()->setText(row ? row->stringPropertyForKey("subtitle").value_or("") : "");
+    twitterUsername_ = row ? row->stringPropertyForKey("twitter") : std::nullopt;
+    if (twitterUsername_) {
+        const std::string encoded = percentEncoded(*twitterUsername_);
         const bool hasApp = UIApplication::sharedApplication().canOpenURL("twitter://");
         row->setProperty("url", hasApp ? appProfileLink + encoded : serviceAddresses().profileBase + encoded);
     }
 }
 
 void SPCreditCell::refreshCellContentsWithSpecifier(const std::shared_ptr<PSSpecifier>& specifier) {
+    const bool anotherRow = specifier != this->specifier();
+    if (anotherRow && specifier)
+        reserveImageArea(*specifier);
     PSTableCell::refreshCellContentsWithSpecifier(specifier);
+    if (anotherRow) {
+        showRow();
+        setCreditImage(nullptr);
+        fetchImage();
+    }
     armTap();
 }
 
@@ -142,28 +157,33 @@ void SPCreditCell::fetchImage() {
     auto self = std::dynamic_pointer_cast<SPCreditCell>(weak_from_this().lock());
     if (!self)
         return;
+    // The address is taken here, on main, where a reuse may change the row it comes from.
+    const std::uint64_t fetch = ++fetches_;
+    std::string address = avatarAddress(serviceAddresses());
     // The cell travels by move, so that the last reference is always given up on main.
-    foundation::DispatchQueue::global().async([self = std::move(self),
-                                               addresses = serviceAddresses()]() mutable {
-        const std::string address = self->avatarAddress(addresses);
-        if (address.empty()) {
-            releaseOnMain(std::move(self));
-            return;
-        }
-        foundation::URLLoader::shared().dataTask(
-            address, [self = std::move(self)](foundation::Result<std::string> body) mutable {
-                if (!body) {
-                    releaseOnMain(std::move(self));
-                    return;
-                }
-                const foundation::Data data{std::vector<std::uint8_t>(body->begin(), body->end())};
-                auto image = UIImage::imageWithData(data);
-                foundation::DispatchQueue::main([self = std::move(self), image = std::move(image)]() mutable {
-                    // An answer that is not a picture clears the avatar.
-                    self->setCreditImage(image ? std::move(image) : std::make_shared<UIImage>());
+    foundation::DispatchQueue::global().async(
+        [self = std::move(self), address = std::move(address), fetch]() mutable {
+            if (address.empty()) {
+                releaseOnMain(std::move(self));
+                return;
+            }
+            foundation::URLLoader::shared().dataTask(
+                address, [self = std::move(self), fetch](foundation::Result<std::string> body) mutable {
+                    if (!body) {
+                        releaseOnMain(std::move(self));
+                        return;
+                    }
+                    const foundation::Data data{std::vector<std::uint8_t>(body->begin(), body->end())};
+                    auto image = UIImage::imageWithData(data);
+                    foundation::DispatchQueue::main(
+                        [self = std::move(self), image = std::move(image), fetch]() mutable {
+                            if (fetch != self->fetches_)
+                                return;
+                            // An answer that is not a picture clears the avatar.
+                            self->setCreditImage(image ? std::move(image) : std::make_shared<UIImage>());
+                        });
                 });
-            });
-    });
+        });
 }
 
 void SPCreditCell::setCreditImage(std::shared_ptr<UIImage> image) {

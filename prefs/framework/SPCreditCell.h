@@ -2,11 +2,14 @@
 
 // A credit row: the person's name, a grey subtitle, a circular avatar fetched from the
 // network, and a link that opens their profile, in the Twitter app where the device
-// has one. The avatar is fetched once per cell, on the global queue, and set on the
-// main queue; the pending request keeps the cell alive until it completes.
+// has one. The avatar is fetched on the global queue and set on the main queue; the
+// pending request keeps the cell alive until it completes. A cell the table reuses for
+// another credit shows that credit's subtitle, link and avatar, and no avatar while its
+// own loads: an answer for the row it showed before is dropped.
 
 #include "platform/preferences/PSTableCell.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +43,7 @@ public:
     std::string_view className() const override { return "SPCreditCell"; }
 
     // Both re-arm the tap: the specifier's target becomes this cell, its action openURL.
+    // Another row's specifier also brings that row's texts, link and avatar.
     void refreshCellContentsWithSpecifier(const std::shared_ptr<PSSpecifier>& specifier) override;
     void didMoveToSuperview() override;
 
@@ -55,10 +59,16 @@ public:
     const std::optional<std::string>& twitterUsername() const { return twitterUsername_; }
 
 private:
+    // The transparent placeholder that reserves the row's image area.
+    static void reserveImageArea(PSSpecifier& row);
+    // The subtitle, the handle and the link of the specifier's row.
+    void showRow();
     void armTap();
     std::string avatarAddress(const ServiceAddresses& addresses) const;
 
     std::shared_ptr<UIImageView> creditImageView_;
     std::shared_ptr<UIImage> creditImage_;
     std::optional<std::string> twitterUsername_;
+    // Counts the fetches; an answer to any but the latest is for a row no longer shown.
+    std::uint64_t fetches_ = 0;
 };

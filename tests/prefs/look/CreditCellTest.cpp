@@ -106,13 +106,16 @@ public:
         UIApplication::sharedApplication().setOpenableURLSchemes({"http", "https"});
     }
 
-    std::shared_ptr<SPCreditCell> makeCell(const foundation::Dictionary& properties) {
+    std::shared_ptr<PSSpecifier> makeRow(const foundation::Dictionary& properties) {
         auto specifier = std::make_shared<PSSpecifier>("Kavor Lan", PSCellType::Button, pane);
         for (const auto& [key, value] : properties)
             specifier->setProperty(key, value);
         specifiers.push_back(specifier);
-        return std::dynamic_pointer_cast<SPCreditCell>(
-            PSTableCell::createNamed("SPCreditCell", UITableViewCellStyle::Default, "credit", specifier));
+        return specifier;
+    }
+    std::shared_ptr<SPCreditCell> makeCell(const foundation::Dictionary& properties) {
+        return std::dynamic_pointer_cast<SPCreditCell>(PSTableCell::createNamed(
+            "SPCreditCell", UITableViewCellStyle::Default, "credit", makeRow(properties)));
     }
     // Lets the global queue finish and the main queue deliver.
     static void settle() {
@@ -162,6 +165,39 @@ TEST_F(CreditCell, ThePendingRequestKeepsTheCellUntilItCompletes) {
     ASSERT_FALSE(weak.expired());
     server.release();
     EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return weak.expired(); }, 10s));
+}
+
+TEST_F(CreditCell, AReusedCellShowsItsNewRowOnlyAndDropsTheOldRowsLateAvatar) {
+    auto cell = makeCell({{"subtitle", "Testing"}, {"imageURL", server.address("/held.png")}});
+    foundation::RunLoop::main().runUntilIdle(100ms);
+    const auto developer = makeRow({{"subtitle", "Developer"}, {"twitter", "kavorlan_dev"}});
+    cell->refreshCellContentsWithSpecifier(developer);
+    EXPECT_EQ(cell->detailTextLabel()->text(), "Developer");
+    EXPECT_EQ(cell->twitterUsername(), "kavorlan_dev");
+    EXPECT_EQ(developer->stringPropertyForKey("url"), "https://profiles.example/kavorlan_dev");
+    EXPECT_EQ(developer->iconImage()->size(), CGSize({38, 38})) << "the new row reserves its image area";
+    EXPECT_EQ(cell->creditImage(), nullptr) << "no avatar while the row's own loads";
+    ASSERT_TRUE(waitForImage(*cell));
+    EXPECT_EQ(cell->creditImage()->size(), CGSize({87, 87}));
+
+    // The first row's answer comes late and is not shown.
+    server.release();
+    EXPECT_FALSE(foundation::RunLoop::main().runUntil(
+        [&] {
+            return cell->creditImage()->size() != CGSize({87, 87});
+        },
+        2s));
+
+    // The same row again keeps its avatar and asks for nothing; a row without a handle or
+    // a subtitle shows neither.
+    cell->refreshCellContentsWithSpecifier(developer);
+    settle();
+    EXPECT_EQ(server.paths().size(), 2u);
+    EXPECT_NE(cell->creditImage(), nullptr);
+    cell->refreshCellContentsWithSpecifier(makeRow({}));
+    EXPECT_EQ(cell->detailTextLabel()->text(), "");
+    EXPECT_EQ(cell->twitterUsername(), std::nullopt);
+    EXPECT_EQ(cell->creditImage(), nullptr);
 }
 
 TEST_F(CreditCell, LooksLikeACreditRow) {
