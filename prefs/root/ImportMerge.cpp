@@ -41,11 +41,8 @@ void appendItems(Dictionary& existing, const Dictionary& collected) {
     std::optional<Array> imported = FilterRuleStore::items(collected);
     if (!imported)
         return;
-    // A snapshot: the existing rule may be an earlier copy of the same imported rule,
-    // whose "items" are the very list being added to.
-    Array snapshot = imported->topLevelCopy();
     Array target = FilterRuleStore::ensureItems(existing);
-    for (const foundation::Value& item : snapshot)
+    for (const foundation::Value& item : *imported)
         target.append(item);
 }
 
@@ -82,7 +79,7 @@ std::vector<Dictionary> ImportMerge::collectRules(const Dictionary& imported,
     for (const std::string& identifier : selection) {
         forEachImportedRule(imported, [&](const Dictionary& rule, const std::string& sectionID) {
             if (sectionID == identifier)
-                collected.push_back(rule.topLevelCopy());
+                collected.push_back(rule.deepCopy());
         });
     }
     return collected;
@@ -108,9 +105,8 @@ foundation::Result<void> ImportMerge::mergeIntoMainFile(const Dictionary& import
     if (read.status == foundation::PropertyListRead::Status::Unreadable)
         return foundation::Error{foundation::Error::Kind::Unreadable,
                                  "the main preference file cannot be read"};
-    // Collected from a copy, so merging never changes what the import screen holds and
+    // Collected as deep copies, so merging never changes what the import screen holds and
     // a merge that failed to write can be chosen again with the same result.
-    std::vector<Dictionary> collected = collectRules(imported.deepCopy(), selection);
-    merge(read.dictionary, collected, type);
+    merge(read.dictionary, collectRules(imported, selection), type);
     return foundation::PropertyListFile::write(FilterRuleStore::mainFilePath, read.dictionary);
 }

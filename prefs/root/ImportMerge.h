@@ -28,9 +28,10 @@ public:
     // an application with several rules stands there several times.
     static std::vector<std::string> sectionIDs(const foundation::Dictionary& imported);
 
-    // A copy of the top level of each imported rule of the selected applications: in
-    // selection order, then "Enabled" before "Disabled", then list order. An identifier
-    // selected twice collects its rules twice, and those copies share their "items".
+    // A deep copy of each imported rule of the selected applications: in selection
+    // order, then "Enabled" before "Disabled", then list order. An identifier selected
+    // twice collects its rules twice. Every copy has containers of its own, so no list
+    // is ever appended to itself.
     static std::vector<foundation::Dictionary> collectRules(const foundation::Dictionary& imported,
                                                             const std::vector<std::string>& selection);
 

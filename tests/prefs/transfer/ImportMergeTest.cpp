@@ -1,9 +1,14 @@
 // The two merges through the import screen: the main preference file before, the
 // imported dictionary, a choice in the merge-type alert, the file after.
 
+#include "prefs/root/ImportMerge.h"
+
 #include "tests/prefs/transfer/ImportScreens.h"
+#include "tests/prefs/transfer/ReferenceMerge.h"
+#include "tests/support/Plistlib.h"
 
 #include <gmock/gmock.h>
+#include <random>
 
 using foundation::Array;
 using foundation::Dictionary;
@@ -82,13 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "Overwrite",
                               {"com.a:second"},
                               {}},
-                    // The first copy is appended as the new rule and shares its items with the third,
-                    // so the third adds what that list holds by then, once.
+                    // The first copy is appended as the new rule; each later copy adds its own items.
                     MergeCase{"AppendOfTwoRulesOfOneNewAppAddsEveryItem",
                               lists({}),
                               lists({rule("com.a", {"first"})}, {rule("com.a", {"second"})}),
                               "Append",
-                              {"com.a:first,second,first,second,second"},
+                              {"com.a:first,second,first,second"},
                               {}},
                     MergeCase{"AppendOfARuleSelectedTwiceToAnExistingRule",
                               lists({rule("com.a", {"k0"})}),
@@ -169,6 +173,179 @@ TEST_F(ImportScreens, CancelInTheMergeTypeAlertChangesNothing) {
     EXPECT_EQ(stack.writesOf(FilterRuleStore::mainFilePath), 0u);
     EXPECT_EQ(stack.alert(), nullptr);
     EXPECT_EQ(stack.top(), screen);
+}
+
+// Imported documents that collect many copies of one application's rules. Each copy has
+// items of its own, so Append adds exactly what the copies hold: k one-item rules of one
+// application are selected k times and give k * k items, never a list appended to itself.
+struct ManyCopiesCase {
+    std::string name;
+    Dictionary main;
+    Dictionary imported;
+    // The items the first rule of "Enabled" ends with, where the case names them.
+    std::optional<std::size_t> firstRuleItems;
+};
+
+std::ostream& operator<<(std::ostream& out, const ManyCopiesCase& merge) {
+    return out << merge.name;
+}
+
+Array oneItemRules(const std::string& identifier, int count, const std::string& prefix) {
+    Array rules;
+    for (int index = 0; index < count; ++index)
+        rules.append(rule(identifier, {prefix + std::to_string(index)}));
+    return rules;
+}
+
+ManyCopiesCase kRulesOfOneApp(int k) {
+    return {std::to_string(k) + "RulesOfOneNewApp", lists({}), lists(oneItemRules("com.a", k, "k")),
+            static_cast<std::size_t>(k * k)};
+}
+
+std::vector<ManyCopiesCase> manyCopiesCases() {
+    std::vector<ManyCopiesCase> cases;
+    for (int k = 1; k <= 16; ++k)
+        cases.push_back(kRulesOfOneApp(k));
+    cases.push_back({"OneRuleInEachImportedList", lists({}),
+                     lists({rule("com.a", {"on"})}, {rule("com.a", {"off"})}), 4});
+    cases.push_back({"DuplicatesAcrossListsIntoExistingRules",
+                     lists({rule("com.a", {"mine"}), rule("com.b", {"b0"})}, {rule("com.a", {"mine-off"})}),
+                     lists({rule("com.a", {"x"}), rule("com.b", {"y"}), rule("com.a", {"x"})},
+                           {rule("com.a", {"z"}), rule("com.b", {"y"})}),
+                     std::nullopt});
+    return cases;
+}
+
+// "identifier:keyword,keyword" of each rule of a list as plistlib read it.
+std::vector<std::string> summaryOfJson(const nlohmann::json& list) {
+    std::vector<std::string> rules;
+    for (const nlohmann::json& each : list) {
+        std::string text = each.value("sectionID", "?") + ":";
+        for (const nlohmann::json& item : each.value("items", nlohmann::json::array()))
+            text += (text.back() == ':' ? "" : ",") + item.value("keyword", "?");
+        rules.push_back(text);
+    }
+    return rules;
+}
+
+class ManyCopies : public ImportScreens, public testing::WithParamInterface<ManyCopiesCase> {
+protected:
+    void SetUp() override {
+        if (!testsupport::plistlibAvailable())
+            GTEST_SKIP() << "python3 with plistlib is not installed";
+    }
+};
+
+TEST_P(ManyCopies, AppendGivesWhatTheLiteralMergeWithOwnCopiesGives) {
+    const ManyCopiesCase& merge = GetParam();
+    writeMain(merge.main);
+    Dictionary expected = merge.main.deepCopy();
+    ReferenceMerge::merge(expected, merge.imported, ImportMerge::sectionIDs(merge.imported), true);
+
+    auto screen = openAnswered(merge.imported);
+    confirm(*screen, "Append");
+    ASSERT_NE(stack.alert(), nullptr);
+    EXPECT_EQ(stack.alert()->message(), "Import successful!");
+
+    std::optional<nlohmann::json> file =
+        testsupport::readWithPlistlib(stack.device().hostPath(FilterRuleStore::mainFilePath));
+    ASSERT_TRUE(file) << "plistlib cannot read the main file";
+    EXPECT_EQ(summaryOfJson((*file)["Enabled"]), summary(expected.array("Enabled")));
+    EXPECT_EQ(summaryOfJson((*file)["Disabled"]), summary(expected.array("Disabled")));
+    if (merge.firstRuleItems) {
+        EXPECT_EQ((*file)["Enabled"][0]["items"].size(), *merge.firstRuleItems);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManyCopies, testing::ValuesIn(manyCopiesCases()),
+                         [](const testing::TestParamInfo<ManyCopiesCase>& info) { return info.param.name; });
+
+// Random documents, odd values included, merged by the product and by the literal walk.
+class RandomDocuments {
+public:
+    explicit RandomDocuments(unsigned seed) : random_(seed) {}
+
+    Dictionary mainFile() {
+        Dictionary document{{"General", 1}};
+        for (const char* key : {"Enabled", "Disabled"}) {
+            if (chance(8))
+                document.set(key, "not a list");
+            else if (!chance(8))
+                document.set(key, rules());
+        }
+        return document;
+    }
+    Dictionary imported() {
+        Dictionary document{{"Enabled", rules()}, {"Disabled", rules()}};
+        if (chance(10))
+            document.set("Disabled", 7);
+        return document;
+    }
+    std::vector<std::string> selection() {
+        std::vector<std::string> chosen;
+        for (int count = below(7); count > 0; --count)
+            chosen.push_back(application());
+        return chosen;
+    }
+
+private:
+    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+    bool chance(int oneIn) { return below(oneIn) == 0; }
+    std::string application() {
+        static const char* applications[] = {"com.a", "com.b", "com.c", "com.missing"};
+        return applications[below(4)];
+    }
+    Array rules() {
+        Array list;
+        for (int count = below(5); count > 0; --count)
+            list.append(oneRule());
+        return list;
+    }
+    foundation::Value oneRule() {
+        if (chance(12))
+            return "stray";
+        if (chance(12))
+            return Dictionary{{"sectionID", 7}, {"items", Array()}};
+        Dictionary made{{"sectionID", application()}, {"mode", chance(2) ? "blacklist" : "whitelist"}};
+        switch (below(6)) {
+        case 0:
+            break;
+        case 1:
+            made.set("items", "not a list");
+            break;
+        default: {
+            Array items;
+            for (int count = below(4); count > 0; --count)
+                items.append(Dictionary{{"keyword", "k" + std::to_string(++keywords_)}});
+            made.set("items", items);
+        }
+        }
+        return made;
+    }
+
+    std::mt19937 random_;
+    int keywords_ = 0;
+};
+
+TEST(ImportMergeIndex, GivesWhatTheLiteralWalksGiveOnRandomDocuments) {
+    for (unsigned seed = 1; seed <= 2000; ++seed) {
+        RandomDocuments random(seed);
+        Dictionary main = random.mainFile();
+        Dictionary imported = random.imported();
+        std::vector<std::string> selection = random.selection();
+        Dictionary importedBefore = imported.deepCopy();
+        for (bool append : {false, true}) {
+            Dictionary ours = main.deepCopy();
+            Dictionary reference = main.deepCopy();
+            ImportMerge::merge(ours, ImportMerge::collectRules(imported, selection),
+                               append ? ImportMerge::Type::Append : ImportMerge::Type::Overwrite);
+            ReferenceMerge::merge(reference, imported, selection, append);
+            ASSERT_EQ(ours, reference) << "seed " << seed << (append ? ", Append" : ", Overwrite") << ": "
+                                       << testing::PrintToString(summary(ours.array("Enabled"))) << " / "
+                                       << testing::PrintToString(summary(reference.array("Enabled")));
+        }
+        ASSERT_EQ(imported, importedBefore) << "seed " << seed << ": the imported dictionary changed";
+    }
 }
 
 } // namespace
