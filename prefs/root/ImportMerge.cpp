@@ -4,6 +4,8 @@
 #include "prefs/filter/FilterRuleStore.h"
 
 #include <functional>
+#include <optional>
+#include <unordered_map>
 
 using foundation::Array;
 using foundation::Dictionary;
@@ -37,31 +39,52 @@ Array mergeTarget(Dictionary& document, const char* key) {
     return created;
 }
 
-void appendItems(Dictionary& existing, const Dictionary& collected) {
-    std::optional<Array> imported = FilterRuleStore::items(collected);
-    if (!imported)
-        return;
-    Array target = FilterRuleStore::ensureItems(existing);
-    for (const foundation::Value& item : *imported)
-        target.append(item);
-}
+struct Place {
+    Array* list;
+    std::size_t index;
+};
 
-// Replaces or extends every rule of list whose "sectionID" is the collected rule's; true
-// when there was one. The length is read again before every step.
-bool mergeIntoMatches(Array& list, const Dictionary& collected, const std::string& sectionID,
-                      ImportMerge::Type type) {
-    bool found = false;
-    for (std::size_t index = 0; index < list.size(); ++index) {
-        std::optional<Dictionary> rule = list[index].asDictionary();
-        if (!rule || rule->string(sectionIDKey) != sectionID)
-            continue;
-        found = true;
-        if (type == ImportMerge::Type::Overwrite)
-            list.set(index, collected);
-        else
-            appendItems(*rule, collected);
+// What the collected rules of one application do to the main file. Every rule of the
+// application stands at one of its places, and each collected rule acts on all of them,
+// so acting once at the end with what they add up to gives what acting rule by rule
+// would: the last rule for Overwrite, every rule's items in order for Append.
+struct ApplicationMerge {
+    std::vector<Place> places;
+    std::optional<Dictionary> replacement;
+    std::vector<Array> addedItems;
+
+    void apply() const {
+        for (const Place& place : places) {
+            if (replacement)
+                place.list->set(place.index, *replacement);
+            else if (!addedItems.empty())
+                addItems(place);
+        }
     }
-    return found;
+
+private:
+    void addItems(const Place& place) const {
+        std::optional<Dictionary> rule = (*place.list)[place.index].asDictionary();
+        Array target = FilterRuleStore::ensureItems(*rule);
+        for (const Array& items : addedItems) {
+            for (const foundation::Value& item : items)
+                target.append(item);
+        }
+    }
+};
+
+// Where the rules of each application stand, "Enabled" before "Disabled", in list order.
+std::unordered_map<std::string, ApplicationMerge> placesByApplication(Array& enabled, Array& disabled) {
+    std::unordered_map<std::string, ApplicationMerge> applications;
+    applications.reserve(enabled.size() + disabled.size());
+    for (Array* list : {&enabled, &disabled}) {
+        for (std::size_t index = 0; index < list->size(); ++index) {
+            std::optional<Dictionary> rule = (*list)[index].asDictionary();
+            if (std::optional<std::string> sectionID = rule ? rule->string(sectionIDKey) : std::nullopt)
+                applications[*sectionID].places.push_back({list, index});
+        }
+    }
+    return applications;
 }
 
 } // namespace
@@ -75,12 +98,17 @@ std::vector<std::string> ImportMerge::sectionIDs(const Dictionary& imported) {
 
 std::vector<Dictionary> ImportMerge::collectRules(const Dictionary& imported,
                                                   const std::vector<std::string>& selection) {
+    std::unordered_map<std::string, std::vector<Dictionary>> rulesByApplication;
+    forEachImportedRule(imported, [&](const Dictionary& rule, const std::string& sectionID) {
+        rulesByApplication[sectionID].push_back(rule);
+    });
     std::vector<Dictionary> collected;
     for (const std::string& identifier : selection) {
-        forEachImportedRule(imported, [&](const Dictionary& rule, const std::string& sectionID) {
-            if (sectionID == identifier)
-                collected.push_back(rule.deepCopy());
-        });
+        auto found = rulesByApplication.find(identifier);
+        if (found == rulesByApplication.end())
+            continue;
+        for (const Dictionary& rule : found->second)
+            collected.push_back(rule.deepCopy());
     }
     return collected;
 }
@@ -88,14 +116,23 @@ std::vector<Dictionary> ImportMerge::collectRules(const Dictionary& imported,
 void ImportMerge::merge(Dictionary& document, const std::vector<Dictionary>& collected, Type type) {
     Array enabled = mergeTarget(document, FilterRuleStore::enabledKey);
     Array disabled = mergeTarget(document, FilterRuleStore::disabledKey);
+    std::unordered_map<std::string, ApplicationMerge> applications = placesByApplication(enabled, disabled);
     for (const Dictionary& rule : collected) {
         // Collected rules always carry a string "sectionID".
-        std::string sectionID = *rule.string(sectionIDKey);
-        bool inEnabled = mergeIntoMatches(enabled, rule, sectionID, type);
-        bool inDisabled = mergeIntoMatches(disabled, rule, sectionID, type);
-        if (!inEnabled && !inDisabled)
+        ApplicationMerge& application = applications[*rule.string(sectionIDKey)];
+        if (application.places.empty()) {
+            // New to the main file: the rule itself goes to the end of "Enabled", where
+            // the application's later rules find it.
+            application.places.push_back({&enabled, enabled.size()});
             enabled.append(rule);
+        } else if (type == Type::Overwrite) {
+            application.replacement = rule;
+        } else if (std::optional<Array> items = FilterRuleStore::items(rule)) {
+            application.addedItems.push_back(*items);
+        }
     }
+    for (const auto& [sectionID, application] : applications)
+        application.apply();
 }
 
 foundation::Result<void> ImportMerge::mergeIntoMainFile(const Dictionary& imported,

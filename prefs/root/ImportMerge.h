@@ -13,6 +13,8 @@
 // - Append adds the collected rule's condition items after those of every matching rule,
 //   keeping everything else of that rule.
 // A rule that matches nothing is appended to "Enabled", whichever list it came from.
+// Rules are found through an index by "sectionID", so a merge takes time in proportion
+// to the lists and what it adds, never to their product.
 
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
