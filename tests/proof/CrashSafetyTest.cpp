@@ -6,8 +6,8 @@
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyListFile.h"
-#include "tests/support/TemporaryFolder.h"
 #include "tests/proof/ProofFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t savesPerFile = 1000;
 constexpr int killDelayMaximumMicroseconds = 100000;
 // A writer that completes no save between kills this many times in a row is stuck.
 constexpr int killsWithoutProgressAllowed = 200;
@@ -135,10 +134,11 @@ TEST_P(CrashSafetyTest, AKilledWriterLeavesTheOldOrTheNewFile) {
 
     std::optional<std::int64_t> stored;
     int kills = 0, killsWithoutProgress = 0, mostTemporaryFiles = 0;
-    while (stored.value_or(-1) < savesPerFile - 1) {
+    const std::int64_t saves = file.generations();
+    while (stored.value_or(-1) < saves - 1) {
         const std::int64_t first = stored.value_or(-1) + 1;
         {
-            WriterProcess writer(folder.path(), file, first, savesPerFile - 1);
+            WriterProcess writer(folder.path(), file, first, saves - 1);
             ASSERT_TRUE(writer.waitUntilSaving()) << "the writer did not start";
             std::this_thread::sleep_for(std::chrono::microseconds(killDelay(random)));
             writer.killAndReap();
@@ -153,7 +153,7 @@ TEST_P(CrashSafetyTest, AKilledWriterLeavesTheOldOrTheNewFile) {
         stored = now;
         mostTemporaryFiles = std::max(mostTemporaryFiles, temporaryFilesBeside());
     }
-    std::cout << file.name() << ": " << savesPerFile << " saves, " << kills << " kills, at most "
+    std::cout << file.name() << ": " << saves << " saves, " << kills << " kills, at most "
               << mostTemporaryFiles << " temporary files left beside the file\n";
 }
 
@@ -168,7 +168,9 @@ TEST_P(CrashSafetyTest, TheNextWriteRemovesStaleTemporaryFilesOnly) {
         ASSERT_TRUE(foundation::FileSystem::writeAtomically(path, "partial").ok());
     fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(2));
 
-    file.save(7);
+    // Generations in order, as an Append merge builds each on the one before.
+    for (std::int64_t generation = 0; generation <= 7; ++generation)
+        file.save(generation);
 
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(fresh));

@@ -57,6 +57,26 @@ Array importedRules(std::int64_t generation) {
     return list;
 }
 
+// The application whose one rule every Append merge extends by one condition item.
+constexpr const char* appendedApplication = "com.example.appended";
+
+// The rule after the Append merges of generations 0 to `generation`: the first merge
+// adds the rule, each later one its item. The items are short texts, since the file
+// grows with every generation.
+Dictionary appendedRule(std::int64_t generation) {
+    Dictionary rule = FilterRuleStore::newRule(appendedApplication);
+    Array items = *FilterRuleStore::items(rule);
+    for (std::int64_t each = 0; each <= generation; ++each)
+        items.append(std::to_string(each));
+    return rule;
+}
+
+Dictionary importedForAppend(std::int64_t generation) {
+    Dictionary rule = FilterRuleStore::newRule(appendedApplication);
+    FilterRuleStore::items(rule)->append(std::to_string(generation));
+    return {{FilterRuleStore::enabledKey, Array{rule}}};
+}
+
 std::vector<std::string> importedApplications() {
     std::vector<std::string> identifiers;
     for (const foundation::Value& rule : importedRules(0))
@@ -89,6 +109,13 @@ std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFi
             enabled && !enabled->empty() ? enabled->at(0).asDictionary() : std::nullopt;
         return first ? storedGeneration(*first, ProofFile::Kind::Domain) : std::nullopt;
     }
+    if (kind == ProofFile::Kind::AppendMerge) {
+        std::optional<Array> enabled = contents.array(FilterRuleStore::enabledKey);
+        std::optional<Dictionary> first =
+            enabled && !enabled->empty() ? enabled->at(0).asDictionary() : std::nullopt;
+        std::optional<Array> items = first ? FilterRuleStore::items(*first) : std::nullopt;
+        return items && !items->empty() ? std::optional<std::int64_t>(items->size() - 1) : std::nullopt;
+    }
     std::optional<Dictionary> stored = contents.dictionary(proofKey);
     const foundation::Value* generation = stored ? stored->find(generationKey) : nullptr;
     return generation ? generation->asInteger() : std::nullopt;
@@ -97,8 +124,8 @@ std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFi
 } // namespace
 
 const std::vector<ProofFile::Kind>& ProofFile::allKinds() {
-    static const std::vector<Kind> kinds = {Kind::Domain, Kind::FilterRules, Kind::Replacements,
-                                            Kind::Keywords, Kind::ImportMerge};
+    static const std::vector<Kind> kinds = {Kind::Domain,   Kind::FilterRules, Kind::Replacements,
+                                            Kind::Keywords, Kind::ImportMerge, Kind::AppendMerge};
     return kinds;
 }
 
@@ -108,6 +135,11 @@ std::optional<ProofFile::Kind> ProofFile::kindNamed(std::string_view name) {
             return kind;
     }
     return std::nullopt;
+}
+
+std::int64_t ProofFile::generations() const {
+    // Each Append merge rewrites everything the earlier ones added.
+    return kind_ == Kind::AppendMerge ? 400 : 1000;
 }
 
 std::string ProofFile::name() const {
@@ -122,6 +154,8 @@ std::string ProofFile::name() const {
         return "keywords";
     case Kind::ImportMerge:
         return "import";
+    case Kind::AppendMerge:
+        return "append";
     }
     return {};
 }
@@ -132,6 +166,7 @@ std::string ProofFile::devicePath() const {
         return PreferenceDomain::named(domainName)->filePath();
     case Kind::FilterRules:
     case Kind::ImportMerge:
+    case Kind::AppendMerge:
         return FilterRuleStore::mainFilePath;
     case Kind::Replacements:
         return ReplacementFile::path;
@@ -159,6 +194,10 @@ void ProofFile::save(std::int64_t generation) const {
         (void)ImportMerge::mergeIntoMainFile({{FilterRuleStore::enabledKey, importedRules(generation)}},
                                              importedApplications(), ImportMerge::Type::Overwrite);
         break;
+    case Kind::AppendMerge:
+        (void)ImportMerge::mergeIntoMainFile(importedForAppend(generation), {appendedApplication},
+                                             ImportMerge::Type::Append);
+        break;
     }
 }
 
@@ -184,6 +223,9 @@ Dictionary ProofFile::expectedContents(std::int64_t generation) const {
         return {{KeywordFile::keywordsKey, keywords(generation)}};
     case Kind::ImportMerge:
         return {{FilterRuleStore::enabledKey, importedRules(generation)},
+                {FilterRuleStore::disabledKey, Array{}}};
+    case Kind::AppendMerge:
+        return {{FilterRuleStore::enabledKey, Array{appendedRule(generation)}},
                 {FilterRuleStore::disabledKey, Array{}}};
     }
     return {};

@@ -16,7 +16,7 @@ namespace proof {
 
 class ProofFile {
 public:
-    enum class Kind { Domain, FilterRules, Replacements, Keywords, ImportMerge };
+    enum class Kind { Domain, FilterRules, Replacements, Keywords, ImportMerge, AppendMerge };
 
     static const std::vector<Kind>& allKinds();
     static std::optional<Kind> kindNamed(std::string_view name);
@@ -24,6 +24,8 @@ public:
     explicit ProofFile(Kind kind) : kind_(kind) {}
 
     std::string name() const;
+    // How many generations the crash test saves.
+    std::int64_t generations() const;
     std::string devicePath() const;
 
     // Writes generation `generation` as the bundle writes this file.
