@@ -3,8 +3,10 @@
 // Where the launcher installs this build's pieces in a device root, and the files it
 // keeps there while the device runs. All are device paths, resolved in the root.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace device {
@@ -26,6 +28,13 @@ inline constexpr std::string_view lockPath = "/var/run/velmo.lock";
 inline constexpr std::string_view ticketPath = "/var/run/velmo-display.json";
 inline constexpr std::string_view backboarddPidPath = "/var/run/backboardd.pid";
 inline constexpr std::string_view busFolderPath = "/var/run/velmo-bus";
+// The launcher's journal of what the device did, kept across boots: its lines, and the
+// bytes of the files its writes replaced and wrote, by the write's sequence.
+inline constexpr std::string_view journalFolderPath = "/var/log/velmo";
+inline constexpr std::string_view journalFileName = "journal.jsonl";
+inline std::string journalVersionName(std::uint64_t sequence, bool after) {
+    return "versions/" + std::to_string(sequence) + (after ? ".after" : ".before");
+}
 
 // The device root of a program installed at devicePath, found from the program's own
 // host path ("<root>/usr/bin/killall" gives "<root>"); nullopt when it sits elsewhere.

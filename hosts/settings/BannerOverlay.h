@@ -6,6 +6,7 @@
 // for a few seconds, as the device shows a notification; a newer banner replaces the one
 // showing. An announcement without a text title or message is ignored.
 
+#include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/notify/NotificationObservation.h"
@@ -22,7 +23,7 @@ class BannerOverlay {
 public:
     static constexpr const char* bannerNotification = "lan.velmo.springboard.banner";
     // The Recorder kind of a banner shown.
-    static constexpr const char* recordedKind = "banner";
+    static constexpr const char* recordedKind = foundation::Recorder::kindBanner;
     static constexpr std::chrono::milliseconds defaultDuration{4000};
 
     // Observes from construction to destruction, on the main thread. Without a display

@@ -13,6 +13,7 @@
 #include "hosts/common/HostOptions.h"
 #include "hosts/common/TerminationSignals.h"
 #include "hosts/settings/BannerOverlay.h"
+#include "hosts/settings/DeviceJournalSource.h"
 #include "hosts/settings/LanguageSwitch.h"
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
@@ -20,6 +21,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/notify/JournalRelay.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/springboard/ApplicationIconProvider.h"
 #include "platform/springboard/MainBundle.h"
@@ -66,13 +68,16 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return options;
 }
 
-foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int port) {
+// On the device's bus the inspector shows the device's journal, else this process's events.
+foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int port, bool onTheBus) {
     const char* token = std::getenv("VELMO_DISPLAY_TOKEN");
     if (token == nullptr || *token == '\0')
         return foundation::Error{foundation::Error::Kind::Invalid, "the display needs VELMO_DISPLAY_TOKEN"};
     display::DisplayServer::Options options;
     options.token = token;
     options.port = port;
+    if (onTheBus)
+        options.inspectorSource = std::make_shared<DeviceJournalSource>();
     options.changeLanguage = LanguageSwitch::change;
     return display::DisplayServer::start(std::move(options));
 }
@@ -93,11 +98,14 @@ int main(int argc, char** argv) {
     springboard::MainBundle::setIdentifier("com.apple.Preferences");
     springboard::ApplicationIconProvider::install();
     ApplicationURLSchemes::installIntoSharedApplication();
+    // What this process does goes to the device's journal while it is on the bus.
+    std::optional<notify::JournalRelay> relay;
     if (options->host.busAddress) {
         if (auto joined = notify::NotificationTransport::useBus(*options->host.busAddress); !joined) {
             std::fprintf(stderr, "velmo-settings: %s\n", joined.error().message.c_str());
             return 1;
         }
+        relay.emplace();
     }
     {
         SettingsApp app;
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
         // Declared after the app, so the display goes before the screens it shows.
         std::unique_ptr<display::DisplayServer> display;
         if (options->displayPort) {
-            auto started = startDisplay(*options->displayPort);
+            auto started = startDisplay(*options->displayPort, relay.has_value());
             if (!started) {
                 std::fprintf(stderr, "velmo-settings: %s\n", started.error().message.c_str());
                 return 1;
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         foundation::RunLoop::main().run();
     }
+    relay.reset();
     notify::NotificationTransport::useInProcess();
     return 0;
 }

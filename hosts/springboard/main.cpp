@@ -13,6 +13,7 @@
 #include "hosts/springboard/ExtensionStandIn.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/notify/JournalRelay.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/springboard/MainBundle.h"
 #include "platform/springboard/SBApplicationController.h"
@@ -50,11 +51,14 @@ int main(int argc, char** argv) {
     TerminationSignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->root);
     springboard::MainBundle::setIdentifier(springBoardIdentifier);
+    // What this process does goes to the device's journal while it is on the bus.
+    std::optional<notify::JournalRelay> relay;
     if (options->busAddress) {
         if (auto joined = notify::NotificationTransport::useBus(*options->busAddress); !joined) {
             std::fprintf(stderr, "velmo-springboard: %s\n", joined.error().message.c_str());
             return 1;
         }
+        relay.emplace();
     }
     SBApplicationController::registerClass();
     // SpringBoard knows its applications before anything can ask for them.
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     std::printf("velmo-springboard: ready\n");
     std::fflush(stdout);
     foundation::RunLoop::main().run();
+    relay.reset();
     notify::NotificationTransport::useInProcess();
     return 0;
 }

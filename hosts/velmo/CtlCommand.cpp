@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/DistributedNotificationCenter.h"
+#include "platform/notify/JournalRelay.h"
 #include "platform/notify/NotificationTransport.h"
 
 #include <charconv>
@@ -152,10 +153,13 @@ Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
         return ticket.error();
     if (auto joined = notify::NotificationTransport::useBus(ticket->busAddress); !joined)
         return joined.error();
-    notify::DistributedNotificationCenter::defaultCenter().postNotification(presetNotification, std::nullopt,
-                                                                            preset.dictionary);
-    // The post leaves from the main run loop; leaving the bus flushes what is left.
-    foundation::RunLoop::main().runUntilIdle();
+    {
+        notify::JournalRelay relay; // the post shows in the device's journal
+        notify::DistributedNotificationCenter::defaultCenter().postNotification(
+            presetNotification, std::nullopt, preset.dictionary);
+        // The post leaves from the main run loop; leaving the bus flushes what is left.
+        foundation::RunLoop::main().runUntilIdle();
+    }
     notify::NotificationTransport::useInProcess();
     return {};
 }

@@ -107,6 +107,8 @@ void Launchd::stopUserInterface() {
         if (*host) {
             (*host)->stop();
             handOnOutput(**host);
+            journal(foundation::Recorder::kindProcessExited, **host,
+                    {{"status", (*host)->exitDescription()}});
             ready_.erase(host->get());
             host->reset();
         }
@@ -142,7 +144,15 @@ Result<void> Launchd::startHost(std::unique_ptr<ChildProcess>& slot, std::string
     if (!child)
         return child.error();
     slot = std::move(*child);
+    journal(foundation::Recorder::kindProcessStarted, *slot, {{"program", program.string()}});
     return {};
+}
+
+void Launchd::journal(const char* kind, const ChildProcess& process, foundation::Dictionary details) {
+    if (configuration_.journal == nullptr)
+        return;
+    details.set("pid", static_cast<std::int64_t>(process.pid()));
+    configuration_.journal->record(kind, process.name(), std::move(details));
 }
 
 Result<void> Launchd::waitUntil(const std::function<bool()>& isReady, const std::string& what) {
@@ -162,7 +172,16 @@ Result<void> Launchd::waitUntil(const std::function<bool()>& isReady, const std:
 }
 
 void Launchd::turn(std::chrono::milliseconds timeout) {
+    JournalService* journal = configuration_.journal;
     std::vector<pollfd> descriptors{{signals_, POLLIN, 0}};
+    int milliseconds = static_cast<int>(timeout.count());
+    if (journal) {
+        descriptors.push_back(journal->pollDescriptor());
+        int journalTimeout = journal->pollTimeout();
+        if (journalTimeout >= 0 && journalTimeout < milliseconds)
+            milliseconds = journalTimeout;
+    }
+    const std::size_t firstChild = descriptors.size();
     std::vector<ChildProcess*> children;
     for (ChildProcess* child : {backboardd_.get(), springBoard_.get(), settings_.get()}) {
         if (child && child->outputDescriptor() >= 0) {
@@ -170,12 +189,17 @@ void Launchd::turn(std::chrono::milliseconds timeout) {
             children.push_back(child);
         }
     }
-    if (::poll(descriptors.data(), descriptors.size(), static_cast<int>(timeout.count())) <= 0)
+    int ready = ::poll(descriptors.data(), descriptors.size(), milliseconds);
+    // The journal is served on every turn, so what the hosts relayed is in it before a
+    // respring or a stop goes on.
+    if (journal)
+        journal->process();
+    if (ready <= 0)
         return;
     if (descriptors[0].revents & POLLIN)
         readSignals();
     for (std::size_t index = 0; index < children.size(); ++index) {
-        if (descriptors[index + 1].revents == 0)
+        if (descriptors[firstChild + index].revents == 0)
             continue;
         handOnOutput(*children[index]);
     }

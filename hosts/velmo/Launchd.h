@@ -8,6 +8,7 @@
 
 #include "hosts/device/BuildOutputs.h"
 #include "hosts/velmo/ChildProcess.h"
+#include "hosts/velmo/JournalService.h"
 #include "platform/foundation/Result.h"
 
 #include <chrono>
@@ -28,6 +29,8 @@ public:
         std::string busAddress;
         int port = 0;
         std::string token;
+        // Where processes starting and ending are journaled; none in tests without a journal.
+        JournalService* journal = nullptr;
     };
 
     // signals: a non-blocking signalfd for SIGINT, SIGTERM and SIGCHLD, which the
@@ -56,6 +59,7 @@ private:
     void turn(std::chrono::milliseconds timeout);
     void readSignals();
     void handOnOutput(ChildProcess& child);
+    void journal(const char* kind, const ChildProcess& process, foundation::Dictionary details);
     ChildProcess* firstExited();
     bool displayAnswers() const;
 

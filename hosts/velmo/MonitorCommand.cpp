@@ -2,45 +2,133 @@
 
 #include "hosts/device/DeviceTicket.h"
 #include "hosts/velmo/CommandLine.h"
-#include "hosts/velmo/UserInfoText.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/Recorder.h"
+#include "platform/foundation/ValueJson.h"
 #include "platform/notify/BusTransport.h"
+#include "platform/notify/JournalRelay.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sdbus-c++/sdbus-c++.h>
+#include <set>
+#include <sstream>
 
 namespace launcher {
 
 namespace {
 
-constexpr int usageStatus = 64;
+using nlohmann::json;
 
-std::string lineFor(const notify::Envelope& envelope) {
-    using Kind = notify::Envelope::Kind;
-    if (envelope.kind == Kind::Darwin)
-        return "darwin " + envelope.name;
-    auto userInfo = envelope.decodedUserInfo();
-    std::string userInfoText = userInfo ? UserInfoText::compact(*userInfo) : "(unreadable user info)";
-    if (envelope.kind == Kind::Message)
-        return "message " + envelope.center + " " + envelope.name + " " + userInfoText;
-    std::string object = envelope.object ? " object=" + *envelope.object : "";
-    return "distributed " + envelope.name + object + " " + userInfoText;
+constexpr int usageStatus = 64;
+constexpr const char* usage = "usage: velmo monitor [--root DIR] [--kind KIND]... [--json]\n";
+
+constexpr const char* knownKinds[] = {
+    foundation::Recorder::kindDarwinNotification,
+    foundation::Recorder::kindDistributedNotification,
+    foundation::Recorder::kindMessage,
+    foundation::Recorder::kindMessageDropped,
+    foundation::Recorder::kindFileWritten,
+    foundation::Recorder::kindSound,
+    foundation::Recorder::kindHaptic,
+    foundation::Recorder::kindURLOpened,
+    foundation::Recorder::kindProcessSpawned,
+    foundation::Recorder::kindProcessStarted,
+    foundation::Recorder::kindProcessExited,
+    foundation::Recorder::kindBanner,
+    foundation::Recorder::kindCleared,
+};
+
+struct Options {
+    std::set<std::string> kinds; // empty: every kind
+    bool json = false;
+};
+
+std::string knownKindList() {
+    std::string list;
+    for (const char* kind : knownKinds)
+        list += std::string(list.empty() ? "" : ", ") + kind;
+    return list;
 }
 
-void print(sdbus::Message& signal) {
-    if (auto envelope = notify::BusTransport::decode(signal)) {
-        std::printf("%s\n", lineFor(*envelope).c_str());
-        std::fflush(stdout);
+// Each --kind, split at commas; false for a kind the device never records.
+bool takeKinds(CommandLine& commandLine, std::set<std::string>& kinds) {
+    while (true) {
+        auto kind = commandLine.takeOption("--kind");
+        if (!kind || !*kind)
+            return kind.ok();
+        std::istringstream list(**kind);
+        for (std::string one; std::getline(list, one, ',');) {
+            if (std::find(std::begin(knownKinds), std::end(knownKinds), one) == std::end(knownKinds)) {
+                std::fprintf(stderr, "velmo monitor: no kind %s; the kinds are %s\n", one.c_str(),
+                             knownKindList().c_str());
+                return false;
+            }
+            kinds.insert(one);
+        }
     }
+}
+
+std::string wallClock(std::int64_t milliseconds) {
+    std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(milliseconds % 1000));
+    return text;
+}
+
+std::string uptime(std::int64_t milliseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "+%lld.%03llds", static_cast<long long>(milliseconds / 1000),
+                  static_cast<long long>(milliseconds % 1000));
+    return text;
+}
+
+void print(sdbus::Message& signal, const Options& options) {
+    auto envelope = notify::BusTransport::decode(signal);
+    auto userInfo = envelope ? envelope->decodedUserInfo() : std::nullopt;
+    auto line = userInfo ? userInfo->string("line") : std::nullopt;
+    if (!line)
+        return;
+    auto event = json::parse(*line, nullptr, false);
+    if (!event.is_object() || !event["kind"].is_string())
+        return;
+    if (!options.kinds.empty() && !options.kinds.contains(event["kind"].get<std::string>()))
+        return;
+    std::string text = options.json ? *line : MonitorCommand::textLine(*line);
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace
 
+std::string MonitorCommand::textLine(const std::string& journalLine) {
+    auto event = json::parse(journalLine, nullptr, false);
+    if (!event.is_object())
+        return journalLine;
+    auto number = [&](const char* key) {
+        return event[key].is_number() ? event[key].get<std::int64_t>() : 0;
+    };
+    auto text = [&](const char* key) { return event[key].is_string() ? event[key].get<std::string>() : ""; };
+    std::string out = uptime(number("uptime")) + " " + wallClock(number("time")) + " " + text("process") +
+                      " " + text("kind") + " " + text("name");
+    const json& details = event["details"];
+    if (details.is_object() && !details.empty())
+        out += " " + foundation::ValueJson::compact(details);
+    return out;
+}
+
 int MonitorCommand::main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
+    Options options;
     auto root = commandLine.takeRoot();
-    if (!root || !commandLine.words().empty()) {
-        std::fprintf(stderr, "usage: velmo monitor [--root DIR]\n");
+    bool kindsRead = takeKinds(commandLine, options.kinds);
+    options.json = commandLine.takeFlag("--json");
+    if (!root || !kindsRead || !commandLine.words().empty()) {
+        std::fprintf(stderr, "%s", usage);
         return usageStatus;
     }
     foundation::DeviceRoot::setCurrent(*root);
@@ -51,9 +139,10 @@ int MonitorCommand::main(const std::vector<std::string>& arguments) {
     }
     try {
         auto connection = sdbus::createSessionBusConnectionWithAddress(ticket->busAddress);
-        std::string rule = std::string("type='signal',path='") + notify::BusTransport::objectPath +
-                           "',interface='" + notify::BusTransport::interfaceName + "'";
-        sdbus::Slot match = connection->addMatch(rule, &print);
+        sdbus::Slot match =
+            connection->addMatch(notify::BusTransport::matchRule(notify::Envelope::Kind::Distributed,
+                                                                 notify::JournalRelay::eventNotification),
+                                 [&options](sdbus::Message& signal) { print(signal, options); });
         // The match is in place once addMatch returns: from here on nothing is missed.
         std::fprintf(stderr, "velmo monitor: listening to the device at %s\n", root->c_str());
         connection->enterEventLoop();

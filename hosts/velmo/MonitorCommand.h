@@ -1,11 +1,15 @@
 #pragma once
 
-// `velmo monitor [--root DIR]`: joins the running device's bus and prints every Darwin
-// and distributed notification and every messaging-centre message, one line each:
+// `velmo monitor [--root DIR] [--kind KIND]... [--json]`: follows the running device's
+// journal and prints every event as it is journaled (what any process of the device
+// recorded: notifications, messages, file writes, sounds, haptics, URLs, spawns,
+// processes starting and ending), one line each:
 //
-//   darwin NAME
-//   distributed NAME [object=OBJECT] {user info as JSON}
-//   message CENTRE NAME {user info as JSON}
+//   +UPTIME WALL-CLOCK PROCESS KIND NAME {details as JSON}
+//   +12.345s 17:45:24.232 velmo-settings darwin-notification lan.kavor.velmo/TestBanner
+//
+// --kind (repeatable, or a comma-separated list) keeps only those kinds; --json prints
+// each event as the journal holds it, one JSON object a line.
 
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@ namespace launcher {
 class MonitorCommand {
 public:
     static int main(const std::vector<std::string>& arguments);
+    // The text line of one journal line; a line that is not JSON stays as it is.
+    static std::string textLine(const std::string& journalLine);
 };
 
 } // namespace launcher

@@ -8,6 +8,7 @@
 #include "hosts/device/PresetServer.h"
 #include "hosts/velmo/CommandLine.h"
 #include "hosts/velmo/DeviceLock.h"
+#include "hosts/velmo/JournalService.h"
 #include "hosts/velmo/Launchd.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
@@ -140,6 +141,8 @@ private:
     std::optional<DeviceLock> lock_;
     notify::PrivateBus bus_;
     std::unique_ptr<device::PresetServer> presetServer_;
+    // Before launchd, which journals the hosts' ends as it stops them.
+    std::unique_ptr<JournalService> journal_;
     std::unique_ptr<Launchd> launchd_;
     bool ticketCreated_ = false;
 };
@@ -215,11 +218,19 @@ Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptio
     auto token = randomToken();
     if (!token)
         return token.error();
+    auto journal = Journal::open(*foundation::DeviceRoot::resolve(device::journalFolderPath), *token,
+                                 foundation::Recorder::monotonicClockMilliseconds());
+    if (!journal)
+        return journal.error();
+    auto journalService = JournalService::start(*bus, std::move(*journal));
+    if (!journalService)
+        return journalService.error();
+    journal_ = std::move(*journalService);
     auto port = options.port != 0 ? Result<int>(options.port) : freePort();
     if (!port)
         return port.error();
     int signals = blockDeviceSignals();
-    Launchd::Configuration configuration{build, options.root, *bus, *port, *token};
+    Launchd::Configuration configuration{build, options.root, *bus, *port, *token, journal_.get()};
     launchd_ = std::make_unique<Launchd>(std::move(configuration), signals);
     if (auto booted = launchd_->boot(); !booted)
         return booted;

@@ -422,8 +422,8 @@ Result<std::unique_ptr<DisplayServer>> DisplayServer::start(Options options) {
     displayOptions.uploadFolder = implementation->options.uploadFolder;
     implementation->display = std::make_unique<Display>(implementation->feed, std::move(displayOptions));
     implementation->mainState->display = implementation->display.get();
-    implementation->inspector =
-        std::make_unique<Inspector>(implementation->feed, implementation->options.token);
+    implementation->inspector = std::make_unique<Inspector>(
+        implementation->feed, implementation->options.token, implementation->options.inspectorSource);
     implementation->route();
     implementation->listener =
         std::thread([server = &implementation->server] { server->listen_after_bind(); });

@@ -18,6 +18,7 @@
 // Programs send the token as "Authorization: Bearer T".
 
 #include "platform/display/Display.h"
+#include "platform/display/InspectorSource.h"
 #include "platform/foundation/Result.h"
 
 #include <chrono>
@@ -43,6 +44,8 @@ public:
         int maximumStreams = 8;
         // An idle stream sends a comment this often, which also finds clients that left.
         std::chrono::milliseconds heartbeat{5000};
+        // Where the inspector's events come from; this process's Recorder when null.
+        std::shared_ptr<InspectorSource> inspectorSource;
     };
 
     static foundation::Result<std::unique_ptr<DisplayServer>> start(Options options);

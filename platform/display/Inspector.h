@@ -1,13 +1,13 @@
 #pragma once
 
-// Hands what the device did (the Recorder's events: notifications, files written,
-// sounds, haptics, URLs opened, processes spawned, messages) to the page's inspector
-// as JSON, with the display's token blotted out wherever it might appear.
+// Hands what the device did to the page's inspector: the events of an InspectorSource
+// (this process's Recorder unless another is given), with the display's token blotted
+// out wherever it might appear.
 
-#include "platform/foundation/Recorder.h"
+#include "platform/display/InspectorSource.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace display {
@@ -16,18 +16,20 @@ class ScreenFeed;
 
 class Inspector {
 public:
-    // Publishes the events recorded so far, then each new one as it is recorded.
-    Inspector(ScreenFeed& feed, std::string token);
+    // Publishes the source's events so far, then each new one.
+    Inspector(ScreenFeed& feed, std::string token, std::shared_ptr<InspectorSource> source = nullptr);
     ~Inspector();
     Inspector(const Inspector&) = delete;
     Inspector& operator=(const Inspector&) = delete;
 
-    static nlohmann::json describe(const foundation::RecordedEvent& event);
+    // Any thread.
+    void clear();
+    std::optional<std::string> fileVersion(std::uint64_t sequence, bool after) const;
 
 private:
     struct State;
     std::shared_ptr<State> state_;
-    int listener_ = 0;
+    std::shared_ptr<InspectorSource> source_;
 };
 
 } // namespace display

@@ -11,9 +11,12 @@ void ScreenFeed::publishScreen(std::uint64_t version, std::string json) {
     changed_.notify_all();
 }
 
-void ScreenFeed::publishInspector(std::uint64_t sequence, std::string json) {
+void ScreenFeed::publishInspector(std::uint64_t sequence, std::string json, bool clearsEarlier) {
     {
         std::lock_guard lock(mutex_);
+        if (clearsEarlier) {
+            inspector_.clear();
+        }
         inspector_.push_back({sequence, std::make_shared<const std::string>(std::move(json))});
         if (inspector_.size() > inspectorCapacity) {
             inspector_.pop_front();

@@ -33,7 +33,8 @@ public:
     };
 
     void publishScreen(std::uint64_t version, std::string json);
-    void publishInspector(std::uint64_t sequence, std::string json);
+    // clearsEarlier: the event is a clear, so the events before it are dropped.
+    void publishInspector(std::uint64_t sequence, std::string json, bool clearsEarlier = false);
     // The newest screen and the inspector events after `seenSequence`, at once.
     Update latest(std::uint64_t seenVersion, std::uint64_t seenSequence) const;
     // Waits until there is something newer than what was seen, the time-out passes or

@@ -28,6 +28,28 @@ Result<void> keepUnreadableFile(const fs::path& path) {
     return FileSystem::copyAtomically(path, kept);
 }
 
+Result<void> writeSerialized(const fs::path& path, const std::string& bytes) {
+    if (Result<void> kept = keepUnreadableFile(path); !kept)
+        return kept;
+    return FileSystem::writeAtomically(path, bytes);
+}
+
+// The file's bytes before and after a write, when the recorder keeps them and they are
+// small enough; "existed" tells a new file from one too large to keep.
+Dictionary fileVersions(const fs::path& path, const std::string& after) {
+    Dictionary versions;
+    std::error_code error;
+    bool existed = fs::exists(fs::symlink_status(path, error));
+    versions.set("existed", existed);
+    if (existed) {
+        if (Result<std::string> before = FileSystem::read(path, Recorder::fileVersionLimit))
+            versions.set("before", Data{std::vector<std::uint8_t>(before->begin(), before->end())});
+    }
+    if (after.size() <= Recorder::fileVersionLimit)
+        versions.set("after", Data{std::vector<std::uint8_t>(after.begin(), after.end())});
+    return versions;
+}
+
 } // namespace
 
 PropertyListRead PropertyListFile::read(std::string_view devicePath) {
@@ -41,9 +63,14 @@ Result<void> PropertyListFile::write(std::string_view devicePath, const Dictiona
     std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
     if (!path)
         return notADevicePath(devicePath);
-    Result<void> written = writeHost(*path, dictionary);
+    Result<std::string> xml = PropertyList::serializeXML(dictionary);
+    if (!xml)
+        return xml.error();
+    Recorder& recorder = Recorder::shared();
+    Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, *xml) : Dictionary();
+    Result<void> written = writeSerialized(*path, *xml);
     if (written)
-        Recorder::shared().record(Recorder::kindFileWritten, std::string(devicePath));
+        recorder.record(Recorder::kindFileWritten, std::string(devicePath), std::move(versions));
     return written;
 }
 
@@ -65,9 +92,7 @@ Result<void> PropertyListFile::writeHost(const fs::path& path, const Dictionary&
     Result<std::string> xml = PropertyList::serializeXML(dictionary);
     if (!xml)
         return xml.error();
-    if (Result<void> kept = keepUnreadableFile(path); !kept)
-        return kept;
-    return FileSystem::writeAtomically(path, *xml);
+    return writeSerialized(path, *xml);
 }
 
 } // namespace foundation

@@ -1,6 +1,9 @@
 #include "platform/foundation/Recorder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <unistd.h>
 
 namespace foundation {
 
@@ -10,12 +13,34 @@ Recorder& Recorder::shared() {
     return *recorder;
 }
 
+std::int64_t Recorder::wallClockMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t Recorder::monotonicClockMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Recorder::setProcessName(std::string name) {
+    std::lock_guard lock(mutex_);
+    processName_ = std::move(name);
+}
+
 void Recorder::record(std::string kind, std::string name, Dictionary details) {
     std::vector<Listener> listeners;
-    RecordedEvent event{0, std::move(kind), std::move(name), details.deepCopy()};
+    RecordedEvent event;
+    event.kind = std::move(kind);
+    event.name = std::move(name);
+    event.details = details.deepCopy();
+    event.wallMilliseconds = wallClockMilliseconds();
+    event.monotonicMilliseconds = monotonicClockMilliseconds();
+    event.pid = static_cast<int>(::getpid());
     {
         std::lock_guard lock(mutex_);
         event.sequence = nextSequence_++;
+        event.process = processName_.empty() ? program_invocation_short_name : processName_;
         if (events_.size() < capacity) {
             events_.push_back(event);
         } else {

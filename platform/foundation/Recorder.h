@@ -2,10 +2,12 @@
 
 // What the device did, as the display's inspector and the tests see it: notifications
 // posted, files written, sounds and haptics, URLs opened, processes spawned, messages
-// sent. Every platform service reports here. Thread-safe.
+// sent. Every platform service reports here, each event with its time and the process
+// that did it. Thread-safe.
 
 #include "platform/foundation/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -19,6 +21,12 @@ struct RecordedEvent {
     std::string kind;   // one of the Recorder::kind* names
     std::string name;   // notification name, device path, sound id, URL, program ...
     Dictionary details; // user info, arguments, ... (a deep copy)
+    // Wall-clock time (milliseconds since 1970) and the machine's monotonic clock
+    // (milliseconds), which every process of the device shares.
+    std::int64_t wallMilliseconds = 0;
+    std::int64_t monotonicMilliseconds = 0;
+    std::string process;
+    int pid = 0;
 };
 
 class Recorder {
@@ -32,6 +40,11 @@ public:
     static constexpr const char* kindHaptic = "haptic";
     static constexpr const char* kindURLOpened = "url-opened";
     static constexpr const char* kindProcessSpawned = "process-spawned";
+    static constexpr const char* kindProcessStarted = "process-started";
+    static constexpr const char* kindProcessExited = "process-exited";
+    static constexpr const char* kindBanner = "banner";
+    // Everything before it was cleared.
+    static constexpr const char* kindCleared = "inspector-cleared";
 
     // The newest events kept; older ones are forgotten, so a long run stays bounded.
     static constexpr std::size_t capacity = 10000;
@@ -39,6 +52,19 @@ public:
     static Recorder& shared();
 
     void record(std::string kind, std::string name, Dictionary details = {});
+    // The name events of this process carry; the program's own name until it is set.
+    void setProcessName(std::string name);
+    static std::int64_t wallClockMilliseconds();
+    static std::int64_t monotonicClockMilliseconds();
+    // The monotonic clock when this recorder began: the boot, as far as this process knows.
+    std::int64_t startMilliseconds() const { return startMilliseconds_; }
+
+    // Whether file writes keep the file's bytes before and after ("before", "after" in
+    // their details), for a diff of the write; off unless a journal wants them.
+    // A version larger than this is not kept.
+    static constexpr std::size_t fileVersionLimit = 1024 * 1024;
+    void setKeepsFileVersions(bool keeps) { keepsFileVersions_ = keeps; }
+    bool keepsFileVersions() const { return keepsFileVersions_; }
     // Oldest first.
     std::vector<RecordedEvent> events() const;
     std::vector<RecordedEvent> eventsOfKind(std::string_view kind) const;
@@ -55,6 +81,9 @@ private:
     std::size_t oldest_ = 0;            // index of the oldest event once the ring is full
     std::vector<std::pair<int, Listener>> listeners_;
     std::uint64_t nextSequence_ = 1;
+    std::string processName_;
+    std::int64_t startMilliseconds_ = monotonicClockMilliseconds();
+    std::atomic<bool> keepsFileVersions_ = false;
     int nextListener_ = 1;
 };
 

@@ -137,12 +137,15 @@ BusTransport::BusTransport(std::unique_ptr<sdbus::IConnection> connection)
     updatePolling();
 }
 
+std::string BusTransport::matchRule(Envelope::Kind kind, const std::string& key) {
+    return std::string("type='signal',path='") + objectPath + "',interface='" + interfaceName + "',member='" +
+           signalName(kind) + "',arg0=" + quotedForMatch(key);
+}
+
 void BusTransport::listen(Envelope::Kind kind, const std::string& key) {
-    std::string rule = std::string("type='signal',path='") + objectPath + "',interface='" + interfaceName +
-                       "',member='" + signalName(kind) + "',arg0=" + quotedForMatch(key);
     try {
         subscriptions_[{kind, key}] =
-            connection_->addMatch(rule, [this](sdbus::Message& signal) { receive(signal); });
+            connection_->addMatch(matchRule(kind, key), [this](sdbus::Message& signal) { receive(signal); });
     } catch (const sdbus::Error&) {
         // The bus refused the rule (too many of them): posts of this key are not received.
     }
@@ -173,11 +176,15 @@ std::optional<Envelope> BusTransport::decode(sdbus::Message& signal) {
     }
 }
 
+void BusTransport::emit(sdbus::IObject& emitter, const Envelope& envelope) {
+    auto signal = emitter.createSignal(interfaceName, signalName(envelope.kind));
+    appendArguments(signal, envelope);
+    emitter.emitSignal(signal);
+}
+
 void BusTransport::send(const Envelope& envelope) {
     try {
-        auto signal = emitter_->createSignal(interfaceName, signalName(envelope.kind));
-        appendArguments(signal, envelope);
-        emitter_->emitSignal(signal);
+        emit(*emitter_, envelope);
     } catch (const sdbus::Error&) {
         // The bus refused the signal (too large, or the connection is gone): the post is lost,
         // as a post without listeners is.

@@ -36,6 +36,11 @@ public:
     // The envelope a signal carries; nullopt for anything but one of our signals with
     // exactly its arguments and user info within the cap.
     static std::optional<Envelope> decode(sdbus::Message& signal);
+    // Sends envelope as our signal from emitter, an object at objectPath of a connection
+    // that is not a transport's (the launcher's); throws sdbus::Error as emitSignal does.
+    static void emit(sdbus::IObject& emitter, const Envelope& envelope);
+    // The match rule for our signals of kind whose first argument is key.
+    static std::string matchRule(Envelope::Kind kind, const std::string& key);
 
 protected:
     void send(const Envelope& envelope) override;

@@ -75,6 +75,38 @@ TEST_F(PropertyListFileTest, WrittenDictionaryReadsBackEqualAndIsRecorded) {
     EXPECT_EQ(writes[0].name, devicePath);
 }
 
+TEST_F(PropertyListFileTest, AWriteKeepsTheFileBeforeAndAfterOnlyWhenAskedAndWithinTheLimit) {
+    auto lastWrite = [] { return Recorder::shared().eventsOfKind(Recorder::kindFileWritten).back().details; };
+    auto data = [](const std::string& text) {
+        return Data{std::vector<std::uint8_t>(text.begin(), text.end())};
+    };
+
+    ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+    EXPECT_TRUE(lastWrite().empty()) << "nobody asked for versions";
+
+    Recorder::shared().setKeepsFileVersions(true);
+    const std::string old = bytesOf(hostPath());
+    const Dictionary changed{{"enabled", false}};
+    ASSERT_TRUE(PropertyListFile::write(devicePath, changed).ok());
+    Dictionary versions = lastWrite();
+    EXPECT_EQ(versions.find("existed")->asBoolean(), true);
+    EXPECT_EQ(*versions.find("before")->asData(), data(old));
+    EXPECT_EQ(*versions.find("after")->asData(), data(bytesOf(hostPath())));
+
+    // A new file has nothing before; a file over the limit keeps no bytes but says it existed.
+    fs::remove(hostPath());
+    ASSERT_TRUE(PropertyListFile::write(devicePath, changed).ok());
+    EXPECT_EQ(lastWrite().find("existed")->asBoolean(), false);
+    EXPECT_EQ(lastWrite().find("before"), nullptr);
+    put(hostPath(), xmlWithRoot("<dict><key>k</key><string>" + std::string(Recorder::fileVersionLimit, 'x') +
+                                "</string></dict>"));
+    ASSERT_TRUE(PropertyListFile::write(devicePath, changed).ok());
+    EXPECT_EQ(lastWrite().find("existed")->asBoolean(), true);
+    EXPECT_EQ(lastWrite().find("before"), nullptr);
+    EXPECT_NE(lastWrite().find("after"), nullptr);
+    Recorder::shared().setKeepsFileVersions(false);
+}
+
 TEST_F(PropertyListFileTest, UnreadableFilesAreKeptBesideTheirReplacement) {
     const std::string valid = *PropertyList::serializeXML(document);
     struct Case {

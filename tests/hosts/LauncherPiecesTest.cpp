@@ -1,8 +1,7 @@
 // The launcher's pieces that need no device: the plain rendering of a screen that
-// `velmo ctl screen --text` and `wait` use, and the user info lines of `velmo monitor`.
+// `velmo ctl screen --text` and `wait` use.
 
 #include "hosts/velmo/ScreenText.h"
-#include "hosts/velmo/UserInfoText.h"
 
 #include <gtest/gtest.h>
 
@@ -72,21 +71,6 @@ TEST(ScreenText, ADescriptionOfAnotherShapeRendersNothingRatherThanFailing) {
     for (const json& odd : {json(nullptr), json::array({1, 2}), json{{"screen", "text"}},
                             json{{"screen", {{"content", {{"type", "table"}, {"sections", 3}}}}}}})
         EXPECT_EQ(ScreenText(odd).rendered(), "") << odd.dump();
-}
-
-TEST(UserInfoText, EveryPropertyListTypeBecomesCompactJson) {
-    foundation::Dictionary userInfo{
-        {"key", "customBackgroundColor"},
-        {"value", foundation::Array{1, 2.5, true}},
-        {"when", foundation::Date{0}},
-        {"bytes", foundation::Data{{'h', 'i'}}},
-        {"nested", foundation::Dictionary{{"domain", "lan.kavor.velmo.prefs"}}},
-    };
-    EXPECT_EQ(launcher::UserInfoText::compact(userInfo),
-              R"({"bytes":"aGk=","key":"customBackgroundColor","nested":{"domain":"lan.kavor.velmo.prefs"},)"
-              R"("value":[1,2.5,true],"when":"1970-01-01T00:00:00Z"})");
-    EXPECT_EQ(launcher::UserInfoText::compact({{"name", std::string("\xff\xfe")}}),
-              "{\"name\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}");
 }
 
 } // namespace

@@ -99,8 +99,10 @@ TEST(Launcher, MainPathWithoutABrowser) {
     EXPECT_TRUE(inspectorShows(device, "darwin-notification", "lan.kavor.velmo/TestBanner"));
     bool darwinSeen = false, bannerSeen = false;
     VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
-        darwinSeen = darwinSeen || line == "darwin lan.kavor.velmo/TestBanner";
-        bannerSeen = bannerSeen || line.starts_with("distributed lan.velmo.springboard.banner {");
+        darwinSeen =
+            darwinSeen || line.ends_with(" velmo-settings darwin-notification lan.kavor.velmo/TestBanner");
+        bannerSeen = bannerSeen || line.find(" velmo-springboard distributed-notification "
+                                             "lan.velmo.springboard.banner {") != std::string_view::npos;
         return darwinSeen && bannerSeen;
     });
     EXPECT_TRUE(darwinSeen);
@@ -122,6 +124,25 @@ TEST(Launcher, MainPathWithoutABrowser) {
     EXPECT_NE(recordedPid(device), backboardd) << "backboardd was not restarted";
     expectDone(device.ctl({"wait", "Enabled", "--timeout", "60"}), "the root pane after the respring");
     EXPECT_FALSE(device.launcher().hasExited());
+
+    // The new Settings host's inspector has the history from the launcher's journal: the
+    // spawn that caused the respring, and the processes ending and starting again.
+    EXPECT_TRUE(inspectorShows(device, "process-spawned", "/usr/bin/killall"));
+    EXPECT_TRUE(inspectorShows(device, "process-exited", "backboardd"));
+    EXPECT_TRUE(inspectorShows(device, "darwin-notification", "lan.kavor.velmo/ReloadPrefs"));
+    std::uint64_t previous = 0;
+    int started = 0;
+    for (const json& event : inspectorEvents(device)) {
+        EXPECT_GT(event.value("sequence", std::uint64_t(0)), previous) << event.dump();
+        previous = event.value("sequence", std::uint64_t(0));
+        started +=
+            event.value("kind", "") == "process-started" && event.value("name", "") == "velmo-settings";
+        EXPECT_TRUE(event["time"].is_number() && event["uptime"].is_number() && event["process"].is_string())
+            << event.dump();
+    }
+    EXPECT_EQ(started, 2) << "the boot's and the respring's";
+    EXPECT_TRUE(fs::exists(device.root() / fs::path(device::journalFolderPath).relative_path() /
+                           device::journalFileName));
 }
 
 TEST(Launcher, OneLauncherPerRootAndACleanStop) {

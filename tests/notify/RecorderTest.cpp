@@ -1,8 +1,11 @@
 #include "platform/foundation/Recorder.h"
 
+#include "platform/notify/JournalRelay.h"
+
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using foundation::Dictionary;
@@ -69,6 +72,58 @@ TEST(Recorder, RecordsFromManyThreadsWithoutLosingOrRepeatingSequences) {
     for (const auto& event : recorder.events())
         sequences.insert(event.sequence);
     EXPECT_EQ(sequences.size(), 2000u);
+}
+
+TEST(Recorder, EventsCarryTheirTimesAndProcess) {
+    Recorder recorder;
+    recorder.setProcessName("velmo-settings");
+    auto before = Recorder::wallClockMilliseconds();
+    auto monotonicBefore = Recorder::monotonicClockMilliseconds();
+    recorder.record(Recorder::kindSound, "1519");
+    auto event = recorder.events().front();
+    EXPECT_GE(event.wallMilliseconds, before);
+    EXPECT_LE(event.wallMilliseconds, Recorder::wallClockMilliseconds());
+    EXPECT_GE(event.monotonicMilliseconds, monotonicBefore);
+    EXPECT_GE(event.monotonicMilliseconds, recorder.startMilliseconds());
+    EXPECT_EQ(event.process, "velmo-settings");
+    EXPECT_EQ(event.pid, static_cast<int>(::getpid()));
+}
+
+TEST(JournalRelay, AnEventCrossesTheBusWhole) {
+    foundation::RecordedEvent event;
+    event.sequence = 12;
+    event.kind = Recorder::kindFileWritten;
+    event.name = "/var/mobile/Library/Preferences/x.plist";
+    event.details = Dictionary{{"after", foundation::Data{{'<', '?'}}}, {"existed", false}};
+    event.wallMilliseconds = 1700000000000;
+    event.monotonicMilliseconds = 123;
+    event.process = "velmo-springboard";
+    event.pid = 77;
+    auto decoded = notify::JournalRelay::decode(notify::JournalRelay::encode(event));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->sequence, 12u);
+    EXPECT_EQ(decoded->kind, event.kind);
+    EXPECT_EQ(decoded->name, event.name);
+    EXPECT_EQ(decoded->details, event.details);
+    EXPECT_EQ(decoded->wallMilliseconds, event.wallMilliseconds);
+    EXPECT_EQ(decoded->monotonicMilliseconds, 123);
+    EXPECT_EQ(decoded->process, "velmo-springboard");
+    EXPECT_EQ(decoded->pid, 77);
+}
+
+TEST(JournalRelay, AnythingMissingOrMistypedIsNoEvent) {
+    const Dictionary whole = notify::JournalRelay::encode(foundation::RecordedEvent{});
+    for (const std::string& key : whole.keys()) {
+        Dictionary missing = whole.deepCopy();
+        missing.remove(key);
+        EXPECT_FALSE(notify::JournalRelay::decode(missing)) << key << " missing";
+        Dictionary mistyped = whole.deepCopy();
+        mistyped.set(key, foundation::Array{});
+        EXPECT_FALSE(notify::JournalRelay::decode(mistyped)) << key << " of another type";
+    }
+    Dictionary negative = whole.deepCopy();
+    negative.set("pid", std::int64_t(-1));
+    EXPECT_FALSE(notify::JournalRelay::decode(negative));
 }
 
 } // namespace
