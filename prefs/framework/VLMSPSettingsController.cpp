@@ -220,7 +220,7 @@ void VLMSPSettingsController::viewDidLoad() {
 void VLMSPSettingsController::viewWillAppear(bool animated) {
     PSListController::viewWillAppear(animated);
     setNavbarThemed(true);
-    setStatusBarForeground(UIColor::whiteColor());
+    setStatusBarForeground(hasBarTheme() ? std::optional(UIColor::whiteColor()) : std::nullopt);
 }
 
 void VLMSPSettingsController::viewWillDisappear(bool animated) {
@@ -239,12 +239,22 @@ void VLMSPSettingsController::setThemeColor(const UIColor& color) {
     setNavbarThemed(navbarThemed_);
 }
 
+UIStatusBarStyle VLMSPSettingsController::preferredStatusBarStyle() const {
+    return hasBarTheme() ? UIStatusBarStyle::LightContent : UIStatusBarStyle::Default;
+}
+
+bool VLMSPSettingsController::hasBarTheme() const {
+    return lightBarColor() || settings_->color(PaneSettings::darkHeaderColorKey);
+}
+
+// NOTE: White items on the platform's white bar (and a white clock) cannot be seen, so a
+// pane without bar colours keeps the platform's translucent bar and its tinted items.
 void VLMSPSettingsController::setNavbarThemed(bool themed) {
     navbarThemed_ = themed;
     UINavigationBar* bar = themedBar();
     if (!bar)
         return;
-    if (!themed) {
+    if (!themed || !hasBarTheme()) {
         const UINavigationBar::Appearance& proxy = UINavigationBar::appearance();
         bar->setBarTintColor(proxy.barTintColor);
         bar->setTintColor(proxy.tintColor);
@@ -267,7 +277,7 @@ void VLMSPSettingsController::setNavbarThemed(bool themed) {
 
 void VLMSPSettingsController::traitCollectionDidChange(const UITraitCollection&) {
     UINavigationBar* bar = themedBar();
-    if (!bar)
+    if (!bar || !hasBarTheme())
         return;
     if (!isDark(traitCollection())) {
         bar->setBarTintColor(lightBarColor());

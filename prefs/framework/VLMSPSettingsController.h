@@ -69,8 +69,8 @@ public:
     void viewWillDisappear(bool animated) override;
     // Re-colours the bar for light or dark appearance; the base is not called.
     void traitCollectionDidChange(const UITraitCollection& previous) override;
-    // Always light content.
-    UIStatusBarStyle preferredStatusBarStyle() const override { return UIStatusBarStyle::LightContent; }
+    // Light content over the pane's colours; the default over the platform's bar.
+    UIStatusBarStyle preferredStatusBarStyle() const override;
 
     // The specifier file's top level without "items", its colours converted; shared
     // with the pane's header views and cells. Empty until the view is loaded.
@@ -84,8 +84,12 @@ public:
     void setThemeColor(const UIColor& color);
     bool navbarThemed() const { return navbarThemed_; }
     // Colours the bar two levels up with the pane's colours, opaque and without its
-    // hairline; false gives it back the appearance proxy's values, translucent.
+    // hairline; false gives it back the appearance proxy's values, translucent. A pane
+    // whose file gives the bar no colour keeps the platform's bar either way.
     void setNavbarThemed(bool themed);
+    // Whether the file gives the bar a colour ("headerColor", "tintColor" or
+    // "darkHeaderColor"); without one the pane wears the platform's look.
+    bool hasBarTheme() const;
 
     double heightForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     void willDisplayCell(UITableView& tableView, UITableViewCell& cell,

@@ -50,3 +50,22 @@ export function glyph(locator, character, other) {
     return { advance: context.measureText(first).width / size, ink, distinct, coloured };
   }, [character, other]);
 }
+
+// "rgb(1, 2, 3)" or "rgba(1, 2, 3, 0.5)" as { r, g, b, a } (channels 0–255, alpha 0–1).
+export function parseColor(text) {
+  const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+  return { r, g, b, a };
+}
+
+// WCAG's contrast ratio of two opaque colours.
+export function contrast(first, second) {
+  const luminance = ({ r, g, b }) => {
+    const linear = (channel) => {
+      const value = channel / 255;
+      return value <= 0.03928 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((x, y) => y - x);
+  return Math.round(((light + 0.05) / (dark + 0.05)) * 100) / 100;
+}

@@ -116,12 +116,29 @@ TEST_F(Theming, APaneShownInDarkAppearanceStartsDark) {
     EXPECT_EQ(bar().tintColor(), darkText);
 }
 
-TEST_F(Theming, AFileWithoutThemeKeysGivesAnOpaqueDefaultBarWithWhiteItems) {
-    openFile(foundation::Dictionary{{"items", foundation::Array{}}});
-    EXPECT_EQ(pane->themeColor(), std::nullopt);
-    EXPECT_EQ(bar().barTintColor(), std::nullopt);
-    EXPECT_EQ(bar().tintColor(), UIColor::whiteColor());
-    EXPECT_FALSE(bar().isTranslucent());
+// White items and a white clock on the platform's white bar could not be seen: such a
+// pane keeps the platform's translucent bar, its hairline and tinted items, in light and
+// in dark appearance, and the default status bar.
+TEST_F(Theming, AFileWithoutBarColoursKeepsThePlatformsBar) {
+    const UIColor proxyItems(0.9, 0.1, 0.1, 1);
+    UINavigationBar::appearance().tintColor = proxyItems;
+    for (const auto& file :
+         {foundation::Dictionary{{"items", foundation::Array{}}},
+          foundation::Dictionary{{"textColor", "#FFEEDD"}, {"items", foundation::Array{}}}}) {
+        openFile(file);
+        EXPECT_EQ(pane->themeColor(), std::nullopt);
+        EXPECT_FALSE(pane->hasBarTheme());
+        for (auto appearance : {UIUserInterfaceStyle::Dark, UIUserInterfaceStyle::Light}) {
+            setAppearance(appearance);
+            EXPECT_EQ(bar().barTintColor(), std::nullopt);
+            EXPECT_EQ(bar().tintColor(), proxyItems);
+            EXPECT_TRUE(bar().isTranslucent());
+            EXPECT_EQ(bar().shadowImage(), nullptr) << "the hairline stays";
+        }
+        EXPECT_EQ(app.navigationController()->preferredStatusBarStyle(), UIStatusBarStyle::Default);
+        EXPECT_EQ(UIApplication::sharedApplication().statusBar().foregroundColor(), std::nullopt);
+        app.navigationController()->popViewControllerAnimated(false);
+    }
 }
 
 TEST_F(Theming, TheHeaderColourFallsBackToTheThemeColour) {

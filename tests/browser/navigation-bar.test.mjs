@@ -1,0 +1,72 @@
+// The navigation bar on the page. A pane whose specifier file gives the bar no colours (as
+// third-party files do) keeps the platform's translucent bar with its hairline and tinted
+// items, and the status bar that goes with it, in light and in dark appearance.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { repository } from './device.mjs';
+import { contrast, parseColor } from './measure.mjs';
+import { Phone, skip, until } from './phone.mjs';
+
+const output = path.join(repository, 'test-output');
+const bundle = 'Library/PreferenceBundles/VelmoPrefs.bundle';
+let phone;
+let page;
+
+before(async () => {
+  if (skip) return;
+  mkdirSync(output, { recursive: true });
+  phone = await Phone.boot();
+  ({ page } = phone);
+});
+
+after(async () => {
+  await phone?.close();
+});
+
+const computed = (locator, property) => locator.evaluate((node, name) => getComputedStyle(node)[name], property);
+
+async function showAppearance(name) {
+  const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
+  await button.click();
+  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${name} appearance`);
+}
+
+// The installed Time pane's file without its colours and header, as a third party writes one.
+function stripTheTimePane() {
+  const file = path.join(phone.device.root, bundle, 'Time.plist');
+  const script = `import plistlib, sys
+path = sys.argv[1]
+pane = plistlib.load(open(path, "rb"))
+for key in ("tintColor", "headerColor", "darkHeaderColor", "textColor", "darkTextColor"):
+    pane.pop(key, None)
+pane["items"] = [item for item in pane["items"] if "headerCellClass" not in item]
+plistlib.dump(pane, open(path, "wb"))`;
+  execFileSync('python3', ['-c', script, file]);
+}
+
+test('a pane without bar colours keeps the platform bar, its hairline and tinted items', { skip }, async () => {
+  stripTheTimePane();
+  await phone.tapRow('Time');
+  await phone.shows('');
+  await page.getByRole('switch', { name: 'Show Time' }).waitFor();
+  const bar = page.locator('nav.navbar');
+  const back = page.locator('.back-button');
+  for (const [appearance, clock] of [['Light', 'rgb(0, 0, 0)'], ['Dark', 'rgb(255, 255, 255)']]) {
+    await showAppearance(appearance);
+    await until(async () => (await computed(page.locator('.status-bar'), 'color')) === clock, `the ${appearance} clock`);
+    assert.notEqual(await computed(bar, 'backdropFilter'), 'none', 'the bar is translucent');
+    assert.notEqual(await computed(bar, 'boxShadow'), 'none', 'the bar keeps its hairline');
+    const background = parseColor(await computed(bar, 'backgroundColor'));
+    const items = parseColor(await computed(back, 'color'));
+    assert.ok(contrast(items, background) >= 3, `the back button stands out (${contrast(items, background)}:1)`);
+    assert.ok(contrast(parseColor(clock), background) >= 4.5, 'the clock stands out');
+    await page.locator('#screen').screenshot({ path: path.join(output, `unthemed-pane-${appearance.toLowerCase()}.png`) });
+  }
+  await showAppearance('Light');
+  await phone.back();
+});
