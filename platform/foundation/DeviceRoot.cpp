@@ -1,7 +1,11 @@
 #include "platform/foundation/DeviceRoot.h"
 
+#include "platform/foundation/FolderHandle.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <pwd.h>
@@ -84,39 +88,12 @@ std::optional<std::string> linkTarget(const fs::path& path, bool isUserLinkPosit
     return std::nullopt;
 }
 
-} // namespace
-
-fs::path DeviceRoot::defaultFolder() {
-    std::string root = environment("VELMO_ROOT");
-    if (!root.empty())
-        return root;
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (!dataHome.empty() && dataHome.front() == '/')
-        return fs::path(dataHome) / "velmo" / "device";
-    return homeFolder() / ".local" / "share" / "velmo" / "device";
-}
-
-void DeviceRoot::setCurrent(fs::path folder) {
-    std::lock_guard lock(currentMutex());
-    currentFolder() = std::move(folder);
-}
-
-const fs::path& DeviceRoot::current() {
-    std::lock_guard lock(currentMutex());
-    fs::path& folder = currentFolder();
-    if (folder.empty())
-        folder = defaultFolder();
-    return folder;
-}
-
 // Walks the path one component at a time, as the kernel would with the root as "/":
 // a link's target replaces the link, an absolute target restarts at the root, and
 // ".." never pops past the root. Components that do not exist are taken as written.
-std::optional<fs::path> DeviceRoot::resolve(std::string_view devicePath) {
+std::optional<std::vector<std::string>> resolveUnder(const fs::path& root, std::string_view devicePath) {
     if (devicePath.empty() || devicePath.front() != '/')
         return std::nullopt;
-    // A copy, so a root set meanwhile cannot change under the walk.
-    const fs::path root = current();
     std::vector<std::string> components = componentsOf(devicePath);
     std::deque<std::string> pending(components.begin(), components.end());
     std::vector<std::string> resolved;
@@ -142,31 +119,66 @@ std::optional<fs::path> DeviceRoot::resolve(std::string_view devicePath) {
         std::vector<std::string> targetComponents = componentsOf(*target);
         pending.insert(pending.begin(), targetComponents.begin(), targetComponents.end());
     }
-    return joined(root, resolved);
+    return resolved;
+}
+
+} // namespace
+
+fs::path DeviceRoot::defaultFolder() {
+    std::string root = environment("VELMO_ROOT");
+    if (!root.empty())
+        return root;
+    std::string dataHome = environment("XDG_DATA_HOME");
+    if (!dataHome.empty() && dataHome.front() == '/')
+        return fs::path(dataHome) / "velmo" / "device";
+    return homeFolder() / ".local" / "share" / "velmo" / "device";
+}
+
+void DeviceRoot::setCurrent(fs::path folder) {
+    std::lock_guard lock(currentMutex());
+    currentFolder() = std::move(folder);
+}
+
+const fs::path& DeviceRoot::current() {
+    std::lock_guard lock(currentMutex());
+    fs::path& folder = currentFolder();
+    if (folder.empty())
+        folder = defaultFolder();
+    return folder;
+}
+
+std::optional<fs::path> DeviceRoot::resolve(std::string_view devicePath) {
+    // A copy, so a root set meanwhile cannot change under the walk.
+    const fs::path root = current();
+    std::optional<std::vector<std::string>> components = resolveUnder(root, devicePath);
+    return components ? std::optional(joined(root, *components)) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> DeviceRoot::resolveComponents(const fs::path& root,
+                                                                      std::string_view devicePath) {
+    return resolveUnder(root, devicePath);
 }
 
 Result<void> DeviceRoot::createLayout(const fs::path& folder) {
     static const char* const standardFolders[] = {
-        "var/mobile/Library/Preferences",
-        "Library/PreferenceBundles",
-        "Library/MobileSubstrate/DynamicLibraries",
-        "Applications",
-        "usr/bin",
-        "usr/lib",
+        "/var/mobile/Library/Preferences",
+        "/Library/PreferenceBundles",
+        "/Library/MobileSubstrate/DynamicLibraries",
+        "/Applications",
+        "/usr/bin",
+        "/usr/lib",
     };
-    std::error_code error;
     for (const char* standardFolder : standardFolders) {
-        fs::create_directories(folder / standardFolder, error);
-        if (error)
-            return Error{Error::Kind::Io,
-                         "cannot create " + (folder / standardFolder).string() + ": " + error.message()};
+        if (auto made = FolderHandle::inRoot(folder, standardFolder, FolderHandle::Missing::Create); !made)
+            return made.error();
     }
-    fs::path userLink = folder / userLinkName;
-    if (!fs::exists(fs::symlink_status(userLink, error))) {
-        fs::create_symlink(userLinkTarget, userLink, error);
-        if (error)
-            return Error{Error::Kind::Io, "cannot create " + userLink.string() + ": " + error.message()};
-    }
+    auto root = FolderHandle::atHostPath(folder);
+    if (!root)
+        return root.error();
+    if (!root->status(userLinkName) && ::symlinkat(std::string(userLinkTarget).c_str(), root->descriptor(),
+                                                   std::string(userLinkName).c_str()) != 0)
+        return Error{Error::Kind::Io,
+                     "cannot create " + (folder / userLinkName).string() + ": " + std::strerror(errno)};
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -25,8 +26,12 @@ public:
     // Host path of a device path; nullopt when the path is not absolute. "/User" is
     // a link to "/var/mobile" inside the root.
     static std::optional<std::filesystem::path> resolve(std::string_view devicePath);
+    // The same as the names below a root folder, one per component (none for "/").
+    static std::optional<std::vector<std::string>> resolveComponents(const std::filesystem::path& root,
+                                                                     std::string_view devicePath);
 
     // Makes the standard folders of a fresh root and its "/User" link; keeps what exists.
+    // Links in the root are resolved inside it, so no folder is made outside.
     static Result<void> createLayout(const std::filesystem::path& folder);
 
     // A domain taken from data: reverse-DNS, no "/", no "..", not empty.

@@ -22,34 +22,10 @@ constexpr std::string_view temporaryPrefix = ".velmo-";
 constexpr std::string_view temporarySuffix = ".tmp";
 // A temporary file this old belongs to a writer that was killed before it moved the file
 // into place; a younger one may be another writer's that is still under way.
-constexpr auto staleTemporaryAge = std::chrono::minutes(1);
-
-// Closes its descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { close(); }
-
-    bool isOpen() const { return descriptor_ >= 0; }
-    int get() const { return descriptor_; }
-    void reset(int descriptor) {
-        close();
-        descriptor_ = descriptor;
-    }
-    // Closes now; a failed close can mean a failed delayed write.
-    bool close() {
-        if (descriptor_ < 0)
-            return true;
-        int result = ::close(descriptor_);
-        descriptor_ = -1;
-        return result == 0;
-    }
-
-private:
-    int descriptor_;
-};
+constexpr auto staleTemporaryAge = std::chrono::seconds(60);
+constexpr std::size_t copyChunkBytes = 64 * 1024;
+// A new file's mode before the umask, as for any file a program creates.
+constexpr mode_t newFileMode = 0644;
 
 Error systemError(Error::Kind kind, std::string_view action, const fs::path& path, int number) {
     return Error{kind, std::string(action) + " " + path.string() + ": " + std::strerror(number)};
@@ -59,9 +35,9 @@ Error systemError(std::string_view action, const fs::path& path) {
     return systemError(Error::Kind::Io, action, path, errno);
 }
 
-// A hidden name beside the target that does not grow with the target's name, so a
-// long file name still leaves room for it.
-fs::path temporaryPathBeside(const fs::path& target) {
+// A hidden name that does not grow with the target's name, so a long file name still
+// leaves room for it.
+std::string temporaryName() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdef";
     std::string name(temporaryPrefix);
@@ -69,7 +45,7 @@ fs::path temporaryPathBeside(const fs::path& target) {
     for (int digit = 0; digit < 16; ++digit, number >>= 4)
         name += digits[number & 0xf];
     name += temporarySuffix;
-    return target.parent_path() / name;
+    return name;
 }
 
 bool isTemporaryName(const std::string& name) {
@@ -78,17 +54,17 @@ bool isTemporaryName(const std::string& name) {
 
 // Killed writers leave their temporary files behind; without this they would pile up
 // in the folder, one for every kill.
-void removeStaleTemporaryFiles(const fs::path& folder) {
-    const auto now = fs::file_time_type::clock::now();
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        std::error_code ignored;
-        if (!isTemporaryName(entry->path().filename().string()) || !entry->is_regular_file(ignored) ||
-            entry->is_symlink(ignored))
+void removeTemporaryFiles(const FolderHandle& folder, std::chrono::seconds minimumAge) {
+    const auto now = std::chrono::system_clock::now();
+    for (const std::string& name : folder.entryNames()) {
+        if (!isTemporaryName(name))
             continue;
-        const auto written = entry->last_write_time(ignored);
-        if (!ignored && now - written > staleTemporaryAge)
-            fs::remove(entry->path(), ignored);
+        auto status = folder.status(name);
+        if (!status || !S_ISREG(status->st_mode))
+            continue;
+        auto written = std::chrono::system_clock::from_time_t(status->st_mtim.tv_sec);
+        if (now - written >= minimumAge)
+            ::unlinkat(folder.descriptor(), name.c_str(), 0);
     }
 }
 
@@ -97,14 +73,8 @@ fs::path folderOf(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// Also clears the folder of temporary files that killed writers left.
-Result<void> prepareParentFolder(const fs::path& path) {
-    std::error_code error;
-    fs::create_directories(folderOf(path), error);
-    if (error)
-        return Error{Error::Kind::Io, "cannot create " + folderOf(path).string() + ": " + error.message()};
-    removeStaleTemporaryFiles(folderOf(path));
-    return {};
+Result<FolderHandle> parentFolder(const fs::path& path) {
+    return FolderHandle::atHostPath(folderOf(path), FolderHandle::Missing::Create);
 }
 
 Result<void> writeAll(const FileDescriptor& file, std::string_view bytes, const fs::path& path) {
@@ -120,6 +90,23 @@ Result<void> writeAll(const FileDescriptor& file, std::string_view bytes, const 
     return {};
 }
 
+Result<void> copyAll(const FileDescriptor& from, const FileDescriptor& to, const fs::path& path) {
+    std::string buffer(copyChunkBytes, '\0');
+    for (;;) {
+        ssize_t count = ::read(from.get(), buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return systemError("cannot read", path);
+        if (count == 0)
+            return {};
+        if (auto written =
+                writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)), path);
+            !written)
+            return written;
+    }
+}
+
 Result<void> syncAndClose(FileDescriptor& file, const fs::path& path) {
     if (::fsync(file.get()) != 0)
         return systemError("cannot sync", path);
@@ -128,72 +115,59 @@ Result<void> syncAndClose(FileDescriptor& file, const fs::path& path) {
     return {};
 }
 
-Result<void> syncFile(const fs::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!file.isOpen())
-        return systemError("cannot open", path);
-    return syncAndClose(file, path);
-}
-
-Result<void> syncFolder(const fs::path& folder) {
-    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!descriptor.isOpen() || ::fsync(descriptor.get()) != 0)
-        return systemError("cannot sync", folder);
-    return {};
-}
-
 // Moves a finished temporary file over the target and makes the rename durable; the
-// temporary file is removed when that fails.
-Result<void> moveIntoPlace(const fs::path& temporary, const fs::path& target) {
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        Error error = systemError("cannot replace", target);
-        ::unlink(temporary.c_str());
+// temporary file is removed when that fails. A link at the target is replaced itself.
+Result<void> moveIntoPlace(const FolderHandle& folder, const std::string& temporary, std::string_view name) {
+    if (::renameat(folder.descriptor(), temporary.c_str(), folder.descriptor(), std::string(name).c_str()) !=
+        0) {
+        Error error = systemError("cannot replace", folder.path() / name);
+        ::unlinkat(folder.descriptor(), temporary.c_str(), 0);
         return error;
     }
-    return syncFolder(folderOf(target));
+    return folder.sync();
 }
 
-// Creates a new temporary file beside the target, trying fresh names on a clash.
-Result<fs::path> createTemporaryBeside(const fs::path& target, FileDescriptor& file) {
+// Creates a new temporary file in the folder, trying fresh names on a clash.
+Result<std::string> createTemporary(const FolderHandle& folder, mode_t mode, FileDescriptor& file) {
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-        fs::path temporary = temporaryPathBeside(target);
-        int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor >= 0) {
-            file.reset(descriptor);
-            return temporary;
+        std::string name = temporaryName();
+        Result<FileDescriptor> created = folder.createFile(name, mode);
+        if (created) {
+            file = std::move(*created);
+            return name;
         }
-        if (errno != EEXIST)
-            return systemError("cannot create a file beside", target);
+        if (folder.status(name) == std::nullopt)
+            return created.error();
     }
-    return Error{Error::Kind::Io, "no free temporary name beside " + target.string()};
+    return Error{Error::Kind::Io, "no free temporary name in " + folder.path().string()};
 }
 
-// A hard link to `source` under a fresh temporary name beside the target.
-Result<fs::path> linkTemporaryBeside(const fs::path& source, const fs::path& target) {
+// A hard link to `source` under a fresh temporary name in the folder.
+Result<std::string> linkTemporary(const fs::path& source, const FolderHandle& folder) {
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-        fs::path temporary = temporaryPathBeside(target);
-        if (::link(source.c_str(), temporary.c_str()) == 0)
-            return temporary;
+        std::string name = temporaryName();
+        if (::linkat(AT_FDCWD, source.c_str(), folder.descriptor(), name.c_str(), 0) == 0)
+            return name;
         if (errno != EEXIST)
             return systemError("cannot link", source);
     }
-    return Error{Error::Kind::Io, "no free temporary name beside " + target.string()};
+    return Error{Error::Kind::Io, "no free temporary name in " + folder.path().string()};
 }
 
-Result<fs::path> copyTemporaryBeside(const fs::path& source, const fs::path& target) {
-    FileDescriptor file(-1);
-    Result<fs::path> temporary = createTemporaryBeside(target, file);
+Result<std::string> copyTemporary(const fs::path& source, const FolderHandle& folder) {
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from.isOpen())
+        return systemError("cannot open", source);
+    FileDescriptor file;
+    Result<std::string> temporary = createTemporary(folder, newFileMode, file);
     if (!temporary)
         return temporary;
-    file.close();
-    std::error_code error;
-    fs::copy_file(source, *temporary, fs::copy_options::overwrite_existing, error);
-    Result<void> copied =
-        error
-            ? Result<void>(Error{Error::Kind::Io, "cannot copy " + source.string() + ": " + error.message()})
-            : syncFile(*temporary);
+    fs::path shown = folder.path() / *temporary;
+    Result<void> copied = copyAll(from, file, shown);
+    if (copied)
+        copied = syncAndClose(file, shown);
     if (!copied) {
-        ::unlink(temporary->c_str());
+        ::unlinkat(folder.descriptor(), temporary->c_str(), 0);
         return copied.error();
     }
     return temporary;
@@ -246,31 +220,52 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes)
 }
 
 Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view bytes) {
-    if (Result<void> created = prepareParentFolder(path); !created)
-        return created;
-    FileDescriptor file(-1);
-    Result<fs::path> temporary = createTemporaryBeside(path, file);
+    Result<FolderHandle> folder = parentFolder(path);
+    if (!folder)
+        return folder.error();
+    return writeAtomically(*folder, path.filename().string(), bytes);
+}
+
+Result<void> FileSystem::writeAtomically(const FolderHandle& folder, std::string_view name,
+                                         std::string_view bytes, std::optional<mode_t> mode) {
+    removeTemporaryFiles(folder, staleTemporaryAge);
+    // The file it replaces gives the mode, so a private file stays private.
+    if (auto replaced = folder.status(name); !mode && replaced && S_ISREG(replaced->st_mode))
+        mode = replaced->st_mode & 07777;
+    FileDescriptor file;
+    // Private until its mode is set, so its bytes are never readable by more than the
+    // file's own readers.
+    Result<std::string> temporary = createTemporary(folder, mode ? 0600 : newFileMode, file);
     if (!temporary)
         return temporary.error();
-    Result<void> written = writeAll(file, bytes, *temporary);
+    fs::path shown = folder.path() / *temporary;
+    Result<void> written = !mode || ::fchmod(file.get(), *mode) == 0
+                               ? writeAll(file, bytes, shown)
+                               : systemError("cannot set the mode of", shown);
     if (written)
-        written = syncAndClose(file, *temporary);
+        written = syncAndClose(file, shown);
     if (!written) {
-        ::unlink(temporary->c_str());
+        ::unlinkat(folder.descriptor(), temporary->c_str(), 0);
         return written;
     }
-    return moveIntoPlace(*temporary, path);
+    return moveIntoPlace(folder, *temporary, name);
 }
 
 Result<void> FileSystem::copyAtomically(const fs::path& source, const fs::path& destination) {
-    if (Result<void> created = prepareParentFolder(destination); !created)
-        return created;
-    Result<fs::path> temporary = linkTemporaryBeside(source, destination);
+    Result<FolderHandle> folder = parentFolder(destination);
+    if (!folder)
+        return folder.error();
+    removeTemporaryFiles(*folder, staleTemporaryAge);
+    Result<std::string> temporary = linkTemporary(source, *folder);
     if (!temporary)
-        temporary = copyTemporaryBeside(source, destination);
+        temporary = copyTemporary(source, *folder);
     if (!temporary)
         return temporary.error();
-    return moveIntoPlace(*temporary, destination);
+    return moveIntoPlace(*folder, *temporary, destination.filename().string());
+}
+
+void FileSystem::removeLeftTemporaryFiles(const FolderHandle& folder) {
+    removeTemporaryFiles(folder, std::chrono::seconds(0));
 }
 
 } // namespace foundation

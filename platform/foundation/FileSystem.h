@@ -2,10 +2,12 @@
 
 // Whole-file reads and durable atomic replacement of files, by host path.
 
+#include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/Result.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +20,20 @@ public:
     // Temporary file in the same folder, fsync, rename over the target, fsync of the
     // folder; a missing parent folder is created. Readers see the old or the new file.
     // Temporary files that killed writers left in the folder (older than a minute) go.
+    // The file keeps the mode of the one it replaces. Nothing is written through a link:
+    // the temporary file is created afresh, and a link at the target is replaced itself.
     static Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+    // The same for the file `name` of an open folder; mode, when given, is the file's
+    // mode, else the mode of the file it replaces, else 0644 less the umask.
+    static Result<void> writeAtomically(const FolderHandle& folder, std::string_view name,
+                                        std::string_view bytes, std::optional<mode_t> mode = std::nullopt);
     // Replaces `destination` with the bytes `source` holds now, as atomically as a write:
     // a hard link moved into place where the file system allows, else a copy.
     static Result<void> copyAtomically(const std::filesystem::path& source,
                                        const std::filesystem::path& destination);
+    // Removes every temporary file that killed writers left in the folder, of any age:
+    // for a device that boots, when no writer can be under way.
+    static void removeLeftTemporaryFiles(const FolderHandle& folder);
 };
 
 } // namespace foundation

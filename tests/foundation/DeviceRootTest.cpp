@@ -84,6 +84,24 @@ TEST_F(DeviceRootResolution, LayoutHasTheStandardFoldersAndAnAbsoluteUserLink) {
     EXPECT_TRUE(DeviceRoot::createLayout(root()).ok()) << "a second layout keeps what exists";
 }
 
+// A hostile root whose folders are links out of it still gets its layout inside.
+TEST(DeviceRootLayout, MakesNoFolderOutsideTheRoot) {
+    testsupport::TemporaryFolder base;
+    const fs::path root = base.path() / "root", outside = base.path() / "outside";
+    fs::create_directories(root);
+    fs::create_directories(outside);
+    fs::create_symlink(outside, root / "var");
+    fs::create_symlink("../../../..", root / "Library");
+    fs::create_symlink(outside / "user", root / "User");
+
+    ASSERT_TRUE(DeviceRoot::createLayout(root).ok());
+    EXPECT_TRUE(fs::is_empty(outside));
+    const fs::path expected[] = {outside.relative_path() / "mobile/Library/Preferences", "PreferenceBundles",
+                                 "MobileSubstrate", "usr/bin"};
+    for (const fs::path& folder : expected)
+        EXPECT_TRUE(fs::is_directory(root / folder)) << folder;
+}
+
 // Sets environment variables for one scope and puts the old values back.
 class EnvironmentOverride {
 public:

@@ -2,7 +2,9 @@
 
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -133,6 +135,68 @@ TEST_F(FileSystemTest, CopyKeepsTheBytesOfThatMomentAndReplacesAnOlderCopy) {
     EXPECT_FALSE(FileSystem::copyAtomically(path("absent"), path("copy")).ok());
     EXPECT_EQ(contents(path("copy")), "second");
     EXPECT_EQ(entries(folder_.path()), (std::vector<std::string>{"copy", "source"}));
+}
+
+mode_t modeOf(const fs::path& file) {
+    struct stat status {};
+    ::lstat(file.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST_F(FileSystemTest, ARewrittenFileKeepsItsMode) {
+    for (mode_t mode : {0600, 0640, 0644, 0755, 0444}) {
+        SCOPED_TRACE(mode);
+        fs::path target = path("kept.plist");
+        put(target, "old");
+        fs::permissions(target, static_cast<fs::perms>(mode));
+        ASSERT_TRUE(FileSystem::writeAtomically(target, "new").ok());
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_EQ(modeOf(target), mode);
+        fs::remove(target);
+    }
+    auto folder = FolderHandle::atHostPath(folder_.path());
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(FileSystem::writeAtomically(*folder, "private.json", "secret", 0600));
+    EXPECT_EQ(modeOf(path("private.json")), 0600u);
+    ASSERT_TRUE(FileSystem::writeAtomically(*folder, "private.json", "still secret"));
+    EXPECT_EQ(modeOf(path("private.json")), 0600u);
+}
+
+TEST_F(FileSystemTest, ALinkAtTheTargetIsReplacedNeverWrittenThrough) {
+    testsupport::TemporaryFolder outside;
+    put(outside.path() / "canary", "canary");
+    fs::create_symlink(outside.path() / "canary", path("to-file"));
+    fs::create_symlink(outside.path() / "absent", path("dangling"));
+    for (const char* name : {"to-file", "dangling"}) {
+        ASSERT_TRUE(FileSystem::writeAtomically(path(name), "ours").ok()) << name;
+        EXPECT_FALSE(fs::is_symlink(path(name))) << name;
+        EXPECT_EQ(contents(path(name)), "ours");
+    }
+    EXPECT_EQ(contents(outside.path() / "canary"), "canary");
+    EXPECT_FALSE(fs::exists(outside.path() / "absent"));
+}
+
+// Temporary files of killed writers: a write clears only those older than a minute (a
+// younger one may be another writer's), a boot clears them all; nothing else goes.
+TEST_F(FileSystemTest, LeftTemporaryFilesGoOnAWriteWhenOldAndOnABootAtOnce) {
+    const std::string young = ".velmo-00000000000000aa.tmp", old = ".velmo-00000000000000bb.tmp";
+    put(path(young.c_str()), "half");
+    put(path(old.c_str()), "half");
+    fs::last_write_time(path(old.c_str()), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    put(path(".velmo-notes.txt"), "not a temporary file");
+    fs::create_directory(path(".velmo-00000000000000cc.tmp"));
+    fs::create_symlink("/etc/hostname", path(".velmo-00000000000000dd.tmp"));
+
+    ASSERT_TRUE(FileSystem::writeAtomically(path("file"), "x").ok());
+    EXPECT_TRUE(fs::exists(path(young.c_str())));
+    EXPECT_FALSE(fs::exists(path(old.c_str())));
+
+    auto folder = FolderHandle::atHostPath(folder_.path());
+    ASSERT_TRUE(folder);
+    FileSystem::removeLeftTemporaryFiles(*folder);
+    EXPECT_EQ(entries(folder_.path()),
+              (std::vector<std::string>{".velmo-00000000000000cc.tmp", ".velmo-00000000000000dd.tmp",
+                                        ".velmo-notes.txt", "file"}));
 }
 
 } // namespace

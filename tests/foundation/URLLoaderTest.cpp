@@ -15,7 +15,7 @@ namespace {
 
 // An HTTP server on 127.0.0.1 with the routes the tests load.
 class LocalServer {
-  public:
+public:
     LocalServer() {
         server_.Get("/body", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("preset body", "text/plain");
@@ -76,7 +76,7 @@ class LocalServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-  private:
+private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
@@ -86,7 +86,7 @@ class LocalServer {
 };
 
 class URLLoaderTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         // The local server must be reached directly, whatever proxy the machine names.
         for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})

@@ -39,12 +39,11 @@ TEST(Value, BoolValueFollowsTheSystemRule) {
         bool expected;
     };
     const Case cases[] = {
-        {true, true},         {false, false},        {0, false},           {7, true},
-        {-1, true},           {0.0, false},          {0.5, true},          {"YES", true},
-        {"yes", true},        {"  true", true},      {"T", true},          {"\t\n9", true},
-        {"1", true},          {"0", false},          {"01", false},        {"no", false},
-        {"", false},          {"   ", false},        {"false", false},     {"-1", false},
-        {Array{}, false},     {Dictionary{}, false}, {Data{{1}}, false},   {Date{5}, false},
+        {true, true},     {false, false},        {0, false},         {7, true},        {-1, true},
+        {0.0, false},     {0.5, true},           {"YES", true},      {"yes", true},    {"  true", true},
+        {"T", true},      {"\t\n9", true},       {"1", true},        {"0", false},     {"01", false},
+        {"no", false},    {"", false},           {"   ", false},     {"false", false}, {"-1", false},
+        {Array{}, false}, {Dictionary{}, false}, {Data{{1}}, false}, {Date{5}, false},
     };
     for (const Case& test : cases)
         EXPECT_EQ(test.value.boolValue(), test.expected) << static_cast<int>(test.value.type());
