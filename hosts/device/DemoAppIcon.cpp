@@ -82,11 +82,16 @@ std::vector<std::uint8_t> DemoAppIcon::pixels(std::string_view name) {
     return rgba;
 }
 
-foundation::Result<void> DemoAppIcon::write(const std::filesystem::path& file, std::string_view name) {
+std::string DemoAppIcon::png(std::string_view name) {
     std::vector<std::uint8_t> rgba = pixels(name);
-    if (stbi_write_png(file.c_str(), size, size, 4, rgba.data(), size * 4) == 0)
-        return foundation::Error{foundation::Error::Kind::Io, "cannot write the icon " + file.string()};
-    return {};
+    std::string bytes;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &bytes, size, size, 4, rgba.data(), size * 4);
+    return bytes;
 }
 
 } // namespace device

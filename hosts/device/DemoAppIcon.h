@@ -4,10 +4,8 @@
 // light disc, in colours chosen from the app's name, so every app looks different and
 // the same app looks the same on every boot.
 
-#include "platform/foundation/Result.h"
-
 #include <cstdint>
-#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +19,8 @@ public:
 
     // RGBA rows, size × size.
     static std::vector<std::uint8_t> pixels(std::string_view name);
-    static foundation::Result<void> write(const std::filesystem::path& file, std::string_view name);
+    // The icon as a PNG file's bytes.
+    static std::string png(std::string_view name);
 };
 
 } // namespace device

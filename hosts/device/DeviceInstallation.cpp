@@ -3,44 +3,69 @@
 #include "hosts/device/DemoAppIcon.h"
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/FolderHandle.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace device {
 
 namespace fs = std::filesystem;
 using foundation::Error;
+using foundation::FolderHandle;
 using foundation::Result;
 
 namespace {
 
-Error ioError(const std::string& what, const std::error_code& error) {
-    return Error{Error::Kind::Io, what + ": " + error.message()};
+struct Placement {
+    std::string folder; // a device path
+    std::string name;   // one component
+};
+
+std::optional<Placement> placementOf(std::string_view devicePath) {
+    std::size_t slash = devicePath.rfind('/');
+    if (slash == std::string_view::npos || devicePath.front() != '/')
+        return std::nullopt;
+    Placement placement{std::string(devicePath.substr(0, slash)), std::string(devicePath.substr(slash + 1))};
+    if (placement.folder.empty())
+        placement.folder = "/";
+    if (!foundation::DeviceRoot::isPlainFileName(placement.name))
+        return std::nullopt;
+    return placement;
 }
 
-// Copies source (a file or a folder) beside the target first and then moves it into
-// place, so an interrupted install never leaves half a module where the old one was.
-Result<void> replaceWithCopy(const fs::path& source, std::string_view devicePath) {
+// Copies source as the new entry `name` of folder: a folder with everything in it, a
+// file with its permission bits, a link as a link. Nothing is made through a link.
+Result<void> copyEntry(const fs::path& source, const FolderHandle& folder, const std::string& name) {
+    struct stat status {};
+    if (::lstat(source.c_str(), &status) != 0)
+        return Error{Error::Kind::Io, "cannot read " + source.string() + ": " + std::strerror(errno)};
+    if (S_ISREG(status.st_mode))
+        return foundation::FileSystem::createCopy(source, folder, name);
+    if (S_ISLNK(status.st_mode)) {
+        std::error_code error;
+        fs::path target = fs::read_symlink(source, error);
+        if (error || ::symlinkat(target.c_str(), folder.descriptor(), name.c_str()) != 0)
+            return Error{Error::Kind::Io, "cannot copy the link " + source.string()};
+        return {};
+    }
+    if (!S_ISDIR(status.st_mode))
+        return Error{Error::Kind::Invalid, source.string() + " is neither a file nor a folder"};
+    auto copy = folder.createSubfolder(name, status.st_mode & 0777);
+    if (!copy)
+        return copy.error();
     std::error_code error;
-    if (!fs::exists(source, error))
-        return Error{Error::Kind::Missing, "this build has no " + source.string()};
-    auto target = foundation::DeviceRoot::resolve(devicePath);
-    if (!target)
-        return Error{Error::Kind::Invalid, "not a device path: " + std::string(devicePath)};
-    fs::create_directories(target->parent_path(), error);
+    for (fs::directory_iterator entry(source, error), end; !error && entry != end; entry.increment(error)) {
+        if (auto copied = copyEntry(entry->path(), *copy, entry->path().filename().string()); !copied)
+            return copied;
+    }
     if (error)
-        return ioError("cannot create " + target->parent_path().string(), error);
-    fs::path staging = target->parent_path() / ("." + target->filename().string() + ".installing");
-    fs::remove_all(staging, error);
-    fs::copy(source, staging, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    if (error)
-        return ioError("cannot copy " + source.string(), error);
-    fs::remove_all(*target, error);
-    if (!error)
-        fs::rename(staging, *target, error);
-    if (error)
-        return ioError("cannot install " + target->string(), error);
+        return Error{Error::Kind::Io, "cannot read " + source.string() + ": " + error.message()};
     return {};
 }
 
@@ -49,16 +74,18 @@ Result<void> installDemoApplications(const fs::path& sourceFolder) {
     std::error_code error;
     fs::directory_iterator entries(sourceFolder, error);
     if (error)
-        return ioError("cannot read " + sourceFolder.string(), error);
+        return Error{Error::Kind::Io, "cannot read " + sourceFolder.string() + ": " + error.message()};
     for (const fs::directory_entry& entry : entries) {
-        std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".app")
             continue;
-        std::string appPath = std::string(applicationsPath) + "/" + name;
-        if (auto copied = replaceWithCopy(entry.path(), appPath); !copied)
+        std::string appPath = std::string(applicationsPath) + "/" + entry.path().filename().string();
+        if (auto copied = DeviceInstallation::installCopy(entry.path(), appPath); !copied)
             return copied;
-        auto icon = foundation::DeviceRoot::resolve(appPath + "/" + std::string(DemoAppIcon::fileName));
-        if (auto drawn = DemoAppIcon::write(*icon, entry.path().stem().string()); !drawn)
+        auto app = FolderHandle::inDeviceRoot(appPath);
+        if (!app)
+            return app.error();
+        std::string icon = DemoAppIcon::png(entry.path().stem().string());
+        if (auto drawn = foundation::FileSystem::writeAtomically(*app, DemoAppIcon::fileName, icon); !drawn)
             return drawn;
     }
     return {};
@@ -69,6 +96,35 @@ Result<void> installDemoApplications(const fs::path& sourceFolder) {
 bool DeviceInstallation::isFirstUse(const fs::path& root) {
     std::error_code error;
     return !fs::exists(root, error) || fs::is_empty(root, error);
+}
+
+Result<void> DeviceInstallation::installCopy(const fs::path& source, std::string_view devicePath) {
+    struct stat status {};
+    if (::lstat(source.c_str(), &status) != 0)
+        return Error{Error::Kind::Missing, "this build has no " + source.string()};
+    auto placement = placementOf(devicePath);
+    if (!placement)
+        return Error{Error::Kind::Invalid, "not a device path: " + std::string(devicePath)};
+    auto refused = [&](const Error& error) {
+        return Error{error.kind, "cannot install " + std::string(devicePath) + " safely (" + error.message +
+                                     "); nothing was changed there"};
+    };
+    auto folder = FolderHandle::inDeviceRoot(placement->folder, FolderHandle::Missing::Create);
+    if (!folder)
+        return refused(folder.error());
+    // The copy is made whole beside the target, inside the root, and then swapped in, so
+    // an interrupted install never leaves half a module where the old one was.
+    const std::string staging = "." + placement->name + ".installing";
+    if (auto cleared = folder->remove(staging); !cleared)
+        return refused(cleared.error());
+    Result<void> installed = copyEntry(source, *folder, staging);
+    if (installed)
+        installed = folder->replace(staging, placement->name);
+    if (!installed) {
+        (void)folder->remove(staging);
+        return refused(installed.error());
+    }
+    return {};
 }
 
 Result<void> DeviceInstallation::install(const BuildOutputs& build, bool withDemoApplications) {
@@ -83,7 +139,7 @@ Result<void> DeviceInstallation::install(const BuildOutputs& build, bool withDem
         {&build.backboardd, backboarddPath},
     };
     for (const auto& [source, devicePath] : pieces) {
-        if (auto installed = replaceWithCopy(*source, devicePath); !installed)
+        if (auto installed = installCopy(*source, devicePath); !installed)
             return installed;
     }
     if (withDemoApplications)

@@ -10,6 +10,7 @@
 #include "platform/foundation/Result.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace device {
 
@@ -19,6 +20,16 @@ public:
     static bool isFirstUse(const std::filesystem::path& root);
 
     static foundation::Result<void> install(const BuildOutputs& build, bool withDemoApplications);
+
+    // Puts a copy of source (a file, or a folder with its links copied as links) at
+    // devicePath in the current root, replacing what is there. The folders on the way are
+    // resolved inside the root, as if it were "/"; the last component is never followed:
+    // a link there is replaced itself, and what it leads to stays as it is. The copy is
+    // made beside the target, inside the root, and swapped in whole. A path that cannot
+    // be installed safely (a file or a link in the way that appeared meanwhile, a link
+    // loop) is an error that names it and leaves what the root held.
+    static foundation::Result<void> installCopy(const std::filesystem::path& source,
+                                                std::string_view devicePath);
 };
 
 } // namespace device

@@ -264,6 +264,32 @@ Result<void> FileSystem::copyAtomically(const fs::path& source, const fs::path& 
     return moveIntoPlace(*folder, *temporary, destination.filename().string());
 }
 
+Result<void> FileSystem::writeNew(const FolderHandle& folder, std::string_view name, std::string_view bytes,
+                                  mode_t mode) {
+    Result<FileDescriptor> file = folder.createFile(name, mode);
+    if (!file)
+        return file.error();
+    fs::path shown = folder.path() / name;
+    Result<void> written = writeAll(*file, bytes, shown);
+    return written ? syncAndClose(*file, shown) : written;
+}
+
+Result<void> FileSystem::createCopy(const fs::path& source, const FolderHandle& folder,
+                                    std::string_view name) {
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!from.isOpen() || ::fstat(from.get(), &status) != 0)
+        return systemError("cannot open", source);
+    Result<FileDescriptor> file = folder.createFile(name, status.st_mode & 0777);
+    if (!file)
+        return file.error();
+    fs::path shown = folder.path() / name;
+    Result<void> copied = copyAll(from, *file, shown);
+    if (copied && !file->close())
+        copied = systemError("cannot close", shown);
+    return copied;
+}
+
 void FileSystem::removeLeftTemporaryFiles(const FolderHandle& folder) {
     removeTemporaryFiles(folder, std::chrono::seconds(0));
 }

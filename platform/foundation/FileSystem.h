@@ -31,6 +31,14 @@ public:
     // a hard link moved into place where the file system allows, else a copy.
     static Result<void> copyAtomically(const std::filesystem::path& source,
                                        const std::filesystem::path& destination);
+    // Creates the file `name` in folder with these bytes, durably; an entry of that name
+    // already there, a link included, is an error (Refused).
+    static Result<void> writeNew(const FolderHandle& folder, std::string_view name, std::string_view bytes,
+                                 mode_t mode);
+    // Creates the file `name` in folder with the bytes and permission bits source has,
+    // never through a link: an entry of that name already there is an error.
+    static Result<void> createCopy(const std::filesystem::path& source, const FolderHandle& folder,
+                                   std::string_view name);
     // Removes every temporary file that killed writers left in the folder, of any age:
     // for a device that boots, when no writer can be under way.
     static void removeLeftTemporaryFiles(const FolderHandle& folder);

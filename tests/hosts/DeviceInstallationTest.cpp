@@ -8,6 +8,7 @@
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/springboard/SBApplicationController.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <fstream>
@@ -112,6 +113,87 @@ TEST_F(DeviceInstallationTest, EveryBootInstallsThisBuildAfresh) {
     // Nothing of the staging copies is left beside the pieces.
     for (const auto& entry : fs::directory_iterator(inRoot("/Library/PreferenceBundles")))
         EXPECT_EQ(entry.path().filename(), "VelmoPrefs.bundle");
+}
+
+// Every entry of the root whose name says it is an install's staging copy.
+std::vector<std::string> stagingLeft(const fs::path& root) {
+    std::vector<std::string> left;
+    for (const auto& [name, entry] : testsupport::snapshotOf(root)) {
+        if (name.ends_with(".installing"))
+            left.push_back(name);
+    }
+    return left;
+}
+
+// A hostile root holds links at the installed paths and on the way to them, leading out
+// of the root, to the user's files or to the root itself: each is replaced itself, or
+// resolved inside the root, and nothing outside the root or of the user's changes.
+TEST_F(DeviceInstallationTest, LinksAtInstalledPathsAreNeverFollowedOut) {
+    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    const fs::path canary = rootFolder.path() / "canary";
+    writeFile(canary / "keep.txt", "canary");
+    writeFile(canary / "inside" / "keep.txt", "canary");
+    writeFile(inRoot("/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist"), "the user's rules");
+    const auto canaryBefore = testsupport::snapshotOf(canary);
+    const auto userBefore = testsupport::snapshotOf(root() / "var/mobile");
+    const auto besideRootBefore = testsupport::snapshotOf(rootFolder.path());
+
+    const std::string_view installedPaths[] = {
+        device::bundlePath,           device::settingsEntryPath,
+        device::substrateModulePath,  device::substrateFilterPath,
+        device::killallPath,          device::backboarddPath,
+        "/Library/PreferenceBundles", "/Library/MobileSubstrate/DynamicLibraries",
+        "/Library/PreferenceLoader",  "/usr/bin",
+    };
+    const std::string targets[] = {canary.string(), "../../../../../../../canary", "/var/mobile", "/"};
+    for (std::string_view devicePath : installedPaths) {
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(std::string(devicePath) + " -> " + target);
+            const fs::path at = root() / fs::path(devicePath).relative_path();
+            fs::remove_all(at);
+            fs::create_symlink(target, at);
+
+            auto installed = DeviceInstallation::install(build, false);
+            ASSERT_TRUE(installed) << installed.error().message;
+
+            EXPECT_EQ(testsupport::snapshotOf(canary), canaryBefore);
+            auto userNow = testsupport::snapshotOf(root() / "var/mobile");
+            for (const auto& [name, entry] : userBefore)
+                EXPECT_EQ(userNow[name], entry) << name;
+            for (const auto& [name, entry] : testsupport::snapshotOf(rootFolder.path()))
+                EXPECT_TRUE(name.starts_with("device") || besideRootBefore.contains(name)) << name;
+            EXPECT_EQ(readFile(inRoot(device::substrateModulePath)), "dylib first");
+            EXPECT_EQ(readFile(inRoot("/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs")),
+                      "module first");
+            EXPECT_EQ(stagingLeft(root()), std::vector<std::string>{});
+            fs::remove_all(at);
+        }
+    }
+}
+
+TEST_F(DeviceInstallationTest, APathThatCannotBeInstalledSafelyIsNamedAndTheRootKept) {
+    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    writeFile(inRoot("/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist"), "the user's rules");
+    fs::remove_all(root() / "Library/MobileSubstrate");
+    writeFile(root() / "Library/MobileSubstrate", "a file where a folder belongs");
+    fs::create_symlink("loop-b", root() / "usr/loop-a");
+    fs::create_symlink("loop-a", root() / "usr/loop-b");
+    const auto before = testsupport::snapshotOf(root());
+
+    auto installed = DeviceInstallation::install(build, false);
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().message.find("Library/MobileSubstrate"), std::string::npos)
+        << installed.error().message;
+    EXPECT_NE(installed.error().message.find("not a folder"), std::string::npos) << installed.error().message;
+    auto after = testsupport::snapshotOf(root());
+    for (const auto& [name, entry] : before) {
+        EXPECT_EQ(after[name], entry) << name;
+    }
+    EXPECT_EQ(stagingLeft(root()), std::vector<std::string>{});
+
+    auto looped = DeviceInstallation::installCopy(build.killall, "/usr/loop-a/killall");
+    ASSERT_FALSE(looped);
+    EXPECT_NE(looped.error().message.find("link loop"), std::string::npos) << looped.error().message;
 }
 
 TEST_F(DeviceInstallationTest, DemoApplicationsComeOnlyWithTheFirstUse) {
