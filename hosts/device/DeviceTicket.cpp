@@ -2,6 +2,8 @@
 
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/FolderHandle.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,34 +30,32 @@ std::filesystem::path ticketFile() {
     return *foundation::DeviceRoot::resolve(ticketPath);
 }
 
-Result<void> writeAll(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return Error{Error::Kind::Io,
-                         std::string("cannot write the device ticket: ") + std::strerror(errno)};
-        written += static_cast<std::size_t>(count);
-    }
-    return {};
+std::string ticketName() {
+    return std::filesystem::path(ticketPath).filename().string();
+}
+
+std::string textOf(const DeviceTicket& ticket) {
+    nlohmann::json json = {{"port", ticket.port},
+                           {"token", ticket.token},
+                           {"bus", ticket.busAddress},
+                           {"launcher", ticket.launcher}};
+    return json.dump() + "\n";
 }
 
 } // namespace
 
 Result<void> DeviceTicket::create() const {
-    std::filesystem::path file = ticketFile();
-    int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return Error{errno == EEXIST ? Error::Kind::Refused : Error::Kind::Io,
-                     "cannot create " + file.string() + ": " + std::strerror(errno)};
-    nlohmann::json json = {{"port", port}, {"token", token}, {"bus", busAddress}, {"launcher", launcher}};
-    Result<void> written = writeAll(descriptor, json.dump() + "\n");
-    if (::fsync(descriptor) != 0 && written)
-        written = Error{Error::Kind::Io, "cannot write " + file.string()};
-    ::close(descriptor);
-    return written;
+    auto folder = foundation::FolderHandle::inDeviceRoot(runFolderPath);
+    if (!folder)
+        return folder.error();
+    return foundation::FileSystem::writeNew(*folder, ticketName(), textOf(*this), 0600);
+}
+
+Result<void> DeviceTicket::replace() const {
+    auto folder = foundation::FolderHandle::inDeviceRoot(runFolderPath);
+    if (!folder)
+        return folder.error();
+    return foundation::FileSystem::writeAtomically(*folder, ticketName(), textOf(*this), 0600);
 }
 
 Result<DeviceTicket> DeviceTicket::read() {
@@ -88,8 +88,9 @@ Result<DeviceTicket> DeviceTicket::read() {
 }
 
 void DeviceTicket::remove() {
-    std::error_code ignored;
-    std::filesystem::remove(ticketFile(), ignored);
+    // The entry itself goes, a link included, never what a link leads to.
+    if (auto folder = foundation::FolderHandle::inDeviceRoot(runFolderPath))
+        (void)folder->remove(ticketName());
 }
 
 std::string DeviceTicket::displayAddress() const {

@@ -18,8 +18,12 @@ struct DeviceTicket {
     std::string busAddress;
     pid_t launcher = 0;
 
-    // Creates the file in the current device root with mode 0600; fails when it exists.
+    // Creates the file in the current device root with mode 0600; fails when it exists,
+    // a link included.
     foundation::Result<void> create() const;
+    // Writes it in place of the ticket there, in one step, with mode 0600: a reader sees
+    // the old ticket or the new one, never none.
+    foundation::Result<void> replace() const;
     // The ticket of the current device root; Missing when no device runs there (no
     // ticket, or its launcher has gone).
     static foundation::Result<DeviceTicket> read();

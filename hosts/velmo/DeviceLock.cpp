@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -10,11 +11,16 @@ namespace launcher {
 
 using foundation::Error;
 
-foundation::Result<DeviceLock> DeviceLock::acquire(const std::filesystem::path& file) {
+foundation::Result<DeviceLock> DeviceLock::acquire(const foundation::FolderHandle& folder,
+                                                   std::string_view name) {
+    const std::filesystem::path file = folder.path() / name;
     // Close-on-exec: a child that kept the descriptor would keep the device locked.
-    int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return Error{Error::Kind::Io, "cannot open " + file.string() + ": " + std::strerror(errno)};
+    int descriptor = ::openat(folder.descriptor(), std::string(name).c_str(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        std::string reason = errno == ELOOP ? "it is a link" : std::strerror(errno);
+        return Error{Error::Kind::Io, "cannot open " + file.string() + ": " + reason};
+    }
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;

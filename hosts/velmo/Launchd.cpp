@@ -2,12 +2,13 @@
 
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/FolderHandle.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -35,21 +36,17 @@ fs::path devicePath(std::string_view path) {
 }
 
 // Written beside and moved into place, so the device's killall never reads half an id.
-void recordPid(std::string_view path, pid_t pid) {
-    fs::path file = devicePath(path);
-    fs::path staging = file;
-    staging += ".new";
-    {
-        std::ofstream out(staging, std::ios::trunc);
-        out << pid << "\n";
-    }
-    std::error_code ignored;
-    fs::rename(staging, file, ignored);
+Result<void> recordPid(std::string_view path, pid_t pid) {
+    auto folder = foundation::FolderHandle::inDeviceRoot(fs::path(path).parent_path().string());
+    if (!folder)
+        return folder.error();
+    return foundation::FileSystem::writeAtomically(*folder, fs::path(path).filename().string(),
+                                                   std::to_string(pid) + "\n");
 }
 
 void forgetPid(std::string_view path) {
-    std::error_code ignored;
-    fs::remove(devicePath(path), ignored);
+    if (auto folder = foundation::FolderHandle::inDeviceRoot(fs::path(path).parent_path().string()))
+        (void)folder->remove(fs::path(path).filename().string());
 }
 
 } // namespace
@@ -83,7 +80,8 @@ Result<void> Launchd::startUserInterface() {
     const std::string& bus = configuration_.busAddress;
     if (auto started = startHost(backboardd_, "backboardd", devicePath(device::backboarddPath), {}); !started)
         return started;
-    recordPid(device::backboarddPidPath, backboardd_->pid());
+    if (auto recorded = recordPid(device::backboarddPidPath, backboardd_->pid()); !recorded)
+        return recorded;
     if (auto started = startHost(springBoard_, "velmo-springboard", configuration_.build.springBoardHost,
                                  {"--root", root, "--bus", bus});
         !started)

@@ -11,6 +11,7 @@
 #include "hosts/velmo/JournalService.h"
 #include "hosts/velmo/Launchd.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/PrivateBus.h"
 
@@ -149,12 +150,11 @@ private:
 
 // Takes the root's lock, so no other launcher uses the device meanwhile.
 Result<void> Boot::claimRoot(const fs::path& root) {
-    fs::path runFolder = *foundation::DeviceRoot::resolve(device::runFolderPath);
-    std::error_code error;
-    fs::create_directories(runFolder, error);
-    if (error)
-        return Error{Error::Kind::Io, "cannot create " + runFolder.string() + ": " + error.message()};
-    auto lock = DeviceLock::acquire(*foundation::DeviceRoot::resolve(device::lockPath));
+    auto runFolder = foundation::FolderHandle::inDeviceRoot(device::runFolderPath,
+                                                            foundation::FolderHandle::Missing::Create);
+    if (!runFolder)
+        return runFolder.error();
+    auto lock = DeviceLock::acquire(*runFolder, fs::path(device::lockPath).filename().string());
     if (!lock) {
         if (lock.error().kind != Error::Kind::Refused)
             return lock.error();
@@ -212,7 +212,10 @@ Result<void> Boot::startPresetServer(const fs::path& file) {
 Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptions& options) {
     // The bus daemon starts before the signals are blocked, so it keeps the default
     // handling of SIGTERM.
-    auto bus = bus_.start(*foundation::DeviceRoot::resolve(device::busFolderPath));
+    // The bus folder is the launcher's own: a link in its place is refused, not followed.
+    fs::path busFolder =
+        *foundation::DeviceRoot::resolve(device::runFolderPath) / fs::path(device::busFolderPath).filename();
+    auto bus = bus_.start(busFolder);
     if (!bus)
         return bus.error();
     auto token = randomToken();

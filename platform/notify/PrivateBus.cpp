@@ -1,11 +1,12 @@
 #include "platform/notify/PrivateBus.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -47,7 +48,9 @@ foundation::Result<void> makePrivateFolder(const std::filesystem::path& folder) 
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return failure(foundation::Error::Kind::Io, "cannot create " + folder.string());
     struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+    if (::lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        return failure(foundation::Error::Kind::Refused, folder.string() + ": it is a link, not a folder");
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
         return failure(foundation::Error::Kind::Refused, folder.string() + " is not a folder of this user");
     if (::chmod(folder.c_str(), 0700) != 0)
         return failure(foundation::Error::Kind::Io, "cannot restrict " + folder.string());
@@ -74,27 +77,24 @@ std::string escapedForXML(const std::string& text) {
     return escaped;
 }
 
+// Written afresh and moved into place, never through a link at its name.
 foundation::Result<void> writeConfiguration(const std::filesystem::path& file,
                                             const std::filesystem::path& socket) {
-    std::ofstream out(file, std::ios::trunc);
-    out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig>\n"
-           "  <type>session</type>\n"
-           "  <listen>unix:path="
-        << escapedForXML(socket.string())
-        << "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
-           "  <policy context=\"default\">\n"
-           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-           "    <allow eavesdrop=\"true\"/>\n"
-           "    <allow own=\"*\"/>\n"
-           "  </policy>\n"
-           "</busconfig>\n";
-    out.close();
-    if (!out)
-        return failure(foundation::Error::Kind::Io, "cannot write " + file.string());
-    return {};
+    std::string text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:path=" +
+                       escapedForXML(socket.string()) +
+                       "</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n";
+    return foundation::FileSystem::writeAtomically(file, text);
 }
 
 // The first line the daemon prints on fd, within the start time-out.

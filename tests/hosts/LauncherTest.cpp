@@ -5,6 +5,7 @@
 #include "RunningDevice.h"
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/PropertyListFile.h"
+#include "tests/support/FolderSnapshot.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -219,6 +220,91 @@ TEST(Launcher, TheLanguageChosenAtBootStaysWithTheRoot) {
     // The next boot of the same root, without --language, keeps it.
     ASSERT_TRUE(device.boot());
     expectDone(device.ctl({"wait", "启用"}), "the root pane in Chinese after the next boot");
+}
+
+// A root whose files of the launcher are links out of it, as a hostile or a copied root
+// may hold: each is replaced itself, or the boot stops naming it; nothing outside the
+// root and nothing of the user's changes.
+class LauncherLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_FULL_BUILD();
+        // A root in use: booted once and stopped, with the user's settings in it.
+        ASSERT_TRUE(device.boot());
+        expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
+        ASSERT_TRUE(device.interrupt());
+        std::ofstream(canary() / "keep.txt") << "canary";
+        fs::create_directories(canary() / "folder");
+        before = testsupport::snapshotOf(canary());
+        userBefore = testsupport::snapshotOf(device.root() / "var/mobile");
+    }
+
+    fs::path canary() const { return device.root().parent_path(); }
+    fs::path inRoot(std::string_view devicePath) const {
+        return device.root() / fs::path(devicePath).relative_path();
+    }
+    void link(std::string_view devicePath, const fs::path& target) const {
+        fs::remove_all(inRoot(devicePath));
+        fs::create_directories(inRoot(devicePath).parent_path());
+        fs::create_symlink(target, inRoot(devicePath));
+    }
+    void expectNothingChanged() const {
+        auto now = testsupport::snapshotOf(canary());
+        for (const auto& [name, entry] : before)
+            EXPECT_EQ(now[name], entry) << name;
+        for (const auto& [name, entry] : now)
+            EXPECT_TRUE(name.starts_with("device") || before.contains(name))
+                << "new outside the root: " << name;
+        auto user = testsupport::snapshotOf(device.root() / "var/mobile");
+        for (const auto& [name, entry] : userBefore)
+            EXPECT_EQ(user[name], entry) << name;
+    }
+
+    RunningDevice device;
+    testsupport::FolderSnapshot before, userBefore;
+};
+
+TEST_F(LauncherLinks, FilesItWritesAreReplacedNeverWrittenThrough) {
+    const std::string_view written[] = {
+        device::backboarddPidPath,
+        "/var/run/backboardd.pid.new",
+        "/var/run/velmo-bus/bus.conf",
+        "/var/run/velmo-bus/bus.socket",
+        device::ticketPath,
+    };
+    for (std::string_view devicePath : written)
+        link(devicePath, canary() / "keep.txt");
+    link("/var/run/velmo-bus/other", canary() / "folder");
+
+    ASSERT_TRUE(device.boot());
+    expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
+    EXPECT_EQ(storedBoolean(device, "enabled"), false) << "the user's settings stay";
+    EXPECT_FALSE(fs::is_symlink(inRoot(device::backboarddPidPath)));
+    EXPECT_FALSE(fs::is_symlink(inRoot(device::ticketPath)));
+    ASSERT_TRUE(device.interrupt());
+    expectNothingChanged();
+}
+
+TEST_F(LauncherLinks, ALinkItCannotReplaceStopsTheBootNamingIt) {
+    const std::pair<std::string_view, fs::path> cases[] = {
+        {device::lockPath, canary() / "keep.txt"},
+        {device::busFolderPath, canary() / "folder"},
+    };
+    for (const auto& [devicePath, target] : cases) {
+        SCOPED_TRACE(devicePath);
+        const fs::path kept = inRoot("/kept-aside");
+        fs::rename(inRoot(devicePath), kept);
+        link(devicePath, target);
+        Outcome refused = VelmoProgram::run({"run", "--root", device.root().string(), "--port", "0"});
+        fs::remove(inRoot(devicePath));
+        fs::rename(kept, inRoot(devicePath));
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find(fs::path(devicePath).filename().string() + ": it is a link"),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_EQ(refused.output.find("http://"), std::string::npos) << refused.output;
+        expectNothingChanged();
+    }
 }
 
 TEST(Launcher, CommandsCheckTheirArguments) {
