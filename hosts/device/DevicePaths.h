@@ -36,6 +36,15 @@ inline std::string journalVersionName(std::uint64_t sequence, bool after) {
     return "versions/" + std::to_string(sequence) + (after ? ".after" : ".before");
 }
 
+// The folders whose files the device's processes replace (preference domains, the
+// Settings app's inbox of picked documents, the launcher's own files), so a boot clears
+// them of the temporary files that writers killed mid-write left.
+inline constexpr std::string_view rewrittenFolderPaths[] = {
+    "/var/mobile/Library/Preferences",
+    "/var/mobile/tmp/com.apple.Preferences-Inbox",
+    runFolderPath,
+};
+
 // The device root of a program installed at devicePath, found from the program's own
 // host path ("<root>/usr/bin/killall" gives "<root>"); nullopt when it sits elsewhere.
 inline std::optional<std::filesystem::path> rootOfInstalledProgram(const std::filesystem::path& program,

@@ -11,6 +11,7 @@
 #include "hosts/velmo/JournalService.h"
 #include "hosts/velmo/Launchd.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/PrivateBus.h"
@@ -164,6 +165,12 @@ Result<void> Boot::claimRoot(const fs::path& root) {
     lock_.emplace(std::move(*lock));
     // A ticket left by a launcher that did not end cleanly: the lock says it is gone.
     device::DeviceTicket::remove();
+    // No process of the device runs yet, so every temporary file there is a killed
+    // writer's.
+    for (std::string_view devicePath : device::rewrittenFolderPaths) {
+        if (auto folder = foundation::FolderHandle::inDeviceRoot(devicePath))
+            foundation::FileSystem::removeLeftTemporaryFiles(*folder);
+    }
     return {};
 }
 

@@ -307,6 +307,26 @@ TEST_F(LauncherLinks, ALinkItCannotReplaceStopsTheBootNamingIt) {
     }
 }
 
+// Writers killed mid-write leave temporary files; the next boot clears them at once,
+// not only a later write a minute after.
+TEST(Launcher, ABootRemovesTemporaryFilesThatKilledWritersLeft) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    ASSERT_TRUE(device.interrupt());
+    const fs::path preferences = device.root() / "var/mobile/Library/Preferences";
+    const fs::path left[] = {preferences / ".velmo-0123456789abcdef.tmp",
+                             device.root() / "var/run/.velmo-fedcba9876543210.tmp"};
+    for (const fs::path& file : left)
+        std::ofstream(file) << "half a file";
+    std::ofstream(preferences / "notes.tmp") << "the user's";
+
+    ASSERT_TRUE(device.boot());
+    for (const fs::path& file : left)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(preferences / "notes.tmp"));
+}
+
 TEST(Launcher, CommandsCheckTheirArguments) {
     const std::vector<std::vector<std::string>> malformed = {
         {"run", "--port", "http"},
