@@ -37,12 +37,13 @@ inline std::string journalVersionName(std::uint64_t sequence, bool after) {
 }
 
 // The folders whose files the device's processes replace (preference domains, the
-// Settings app's inbox of picked documents, the launcher's own files), so a boot clears
-// them of the temporary files that writers killed mid-write left.
+// Settings app's inbox of picked documents, the launcher's own files and journal), so a
+// boot clears them of the temporary files that writers killed mid-write left.
 inline constexpr std::string_view rewrittenFolderPaths[] = {
     "/var/mobile/Library/Preferences",
     "/var/mobile/tmp/com.apple.Preferences-Inbox",
     runFolderPath,
+    journalFolderPath,
 };
 
 // The device root of a program installed at devicePath, found from the program's own

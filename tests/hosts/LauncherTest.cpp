@@ -250,8 +250,11 @@ protected:
     }
     void expectNothingChanged() const {
         auto now = testsupport::snapshotOf(canary());
-        for (const auto& [name, entry] : before)
-            EXPECT_EQ(now[name], entry) << name;
+        for (const auto& [name, entry] : before) {
+            if (!name.starts_with("device")) {
+                EXPECT_EQ(now[name], entry) << name;
+            }
+        }
         for (const auto& [name, entry] : now)
             EXPECT_TRUE(name.starts_with("device") || before.contains(name))
                 << "new outside the root: " << name;
@@ -271,6 +274,7 @@ TEST_F(LauncherLinks, FilesItWritesAreReplacedNeverWrittenThrough) {
         "/var/run/velmo-bus/bus.conf",
         "/var/run/velmo-bus/bus.socket",
         device::ticketPath,
+        "/var/log/velmo/journal.jsonl",
     };
     for (std::string_view devicePath : written)
         link(devicePath, canary() / "keep.txt");
