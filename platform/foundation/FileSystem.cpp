@@ -1,5 +1,7 @@
 #include "platform/foundation/FileSystem.h"
 
+#include "platform/foundation/HexDigit.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -39,11 +41,10 @@ Error systemError(std::string_view action, const fs::path& path) {
 // leaves room for it.
 std::string temporaryName() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
     std::string name(temporaryPrefix);
     std::uint64_t number = generator();
     for (int digit = 0; digit < 16; ++digit, number >>= 4)
-        name += digits[number & 0xf];
+        name += HexDigit::character(static_cast<unsigned>(number));
     name += temporarySuffix;
     return name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The value of one hexadecimal digit, as the readers of escapes, data and colours need it.
+// One hexadecimal digit: its value, as the readers of escapes, data and colours need it,
+// and the digit of a value, as writers of escapes and generated names do.
 
 #include <optional>
 
@@ -18,6 +19,8 @@ public:
             return static_cast<unsigned>(character - 'A' + 10);
         return std::nullopt;
     }
+    // The lower-case digit of a value from 0 to 15.
+    static constexpr char character(unsigned value) { return "0123456789abcdef"[value & 0xf]; }
 };
 
 } // namespace foundation

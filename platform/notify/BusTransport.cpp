@@ -1,5 +1,7 @@
 #include "platform/notify/BusTransport.h"
 
+#include "platform/notify/BusAddress.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -35,15 +37,6 @@ bool readBytes(sdbus::Message& message, std::string& bytes) {
 template <typename... Values> bool readValues(sdbus::Message& message, Values&... values) {
     ((message >> values), ...);
     return static_cast<bool>(message);
-}
-
-// The socket of a "unix:path=..." address, up to the first ",".
-std::optional<std::string> socketPathOf(const std::string& address) {
-    constexpr std::string_view prefix = "unix:path=";
-    if (!address.starts_with(prefix))
-        return std::nullopt;
-    auto path = address.substr(prefix.size());
-    return path.substr(0, path.find(','));
 }
 
 // A match rule value: quoted, with a quote inside written as '\''.
@@ -118,7 +111,7 @@ void appendArguments(sdbus::Signal& signal, const Envelope& envelope) {
 foundation::Result<std::unique_ptr<BusTransport>> BusTransport::connect(const std::string& address) {
     // NOTE: sdbus-c++ 1.2 leaks its half-made connection when the bus cannot be reached,
     // so a socket that is not there is refused before it gets that far.
-    if (auto socket = socketPathOf(address); socket && !std::filesystem::is_socket(*socket))
+    if (auto socket = BusAddress::socketPathOf(address); socket && !std::filesystem::is_socket(*socket))
         return foundation::Error{foundation::Error::Kind::Missing, "no bus at " + *socket};
     try {
         auto transport = std::unique_ptr<BusTransport>(

@@ -1,6 +1,7 @@
 #include "platform/notify/PrivateBus.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/notify/BusAddress.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,8 +26,12 @@ foundation::Error failure(foundation::Error::Kind kind, std::string message) {
     return foundation::Error{kind, std::move(message)};
 }
 
+// dbus-daemon refuses a socket path longer than this ("Socket name too long"), though
+// the kernel's sockaddr_un takes 107 bytes.
+constexpr std::size_t maxDaemonSocketPath = 99;
+
 bool fitsSocketAddress(const std::filesystem::path& path) {
-    return path.native().size() < sizeof(sockaddr_un{}.sun_path);
+    return path.native().size() <= maxDaemonSocketPath;
 }
 
 // A stable name for folder, so every process of one device finds the same short folder.
@@ -84,8 +89,8 @@ foundation::Result<void> writeConfiguration(const std::filesystem::path& file,
                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                        "<busconfig>\n"
                        "  <type>session</type>\n"
-                       "  <listen>unix:path=" +
-                       escapedForXML(socket.string()) +
+                       "  <listen>" +
+                       escapedForXML(BusAddress::ofSocket(socket)) +
                        "</listen>\n"
                        "  <auth>EXTERNAL</auth>\n"
                        "  <policy context=\"default\">\n"

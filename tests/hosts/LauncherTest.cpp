@@ -331,6 +331,36 @@ TEST(Launcher, ABootRemovesTemporaryFilesThatKilledWritersLeft) {
     EXPECT_TRUE(fs::exists(preferences / "notes.tmp"));
 }
 
+// The app picker lists the apps SpringBoard knows, which reach Settings over the bus.
+void expectTheAppPickerLists(const RunningDevice& device, const std::string& app) {
+    expectDone(device.ctl({"tap", "Notification Filter"}), "the filter list");
+    device.ctl({"tap", "OK"}); // The reminder, when it shows.
+    expectDone(device.ctl({"tap", "New"}), "the New button");
+    expectDone(device.ctl({"wait", app, "--timeout", "20"}), "the picker's apps");
+}
+
+// Characters that mean something in a bus address or its configuration file, and a root
+// whose bus socket path is longer than dbus-daemon takes though the kernel would.
+TEST(Launcher, RootsWithOddCharactersAndLongPathsBoot) {
+    SKIP_WITHOUT_FULL_BUILD();
+    testsupport::TemporaryFolder probe;
+    const std::size_t socketSuffix = std::string("/var/run/velmo-bus/bus.socket").size();
+    const std::size_t base = probe.path().native().size() + 1;
+    std::vector<std::string> names = {"a root's 100% odd; a=b, c&d <e>"};
+    for (std::size_t socketLength : {100u, 107u})
+        names.push_back(std::string(socketLength - base - socketSuffix, 'r'));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        RunningDevice device(name);
+        ASSERT_EQ(device.base().native().size() + 1, base);
+        ASSERT_TRUE(device.boot());
+        expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
+        expectTheAppPickerLists(device, "Mail");
+        auto status = device.interrupt();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+}
+
 TEST(Launcher, CommandsCheckTheirArguments) {
     const std::vector<std::vector<std::string>> malformed = {
         {"run", "--port", "http"},

@@ -60,6 +60,9 @@ public:
 
 class RunningDevice {
 public:
+    // The root is a folder of that name in a fresh temporary folder.
+    explicit RunningDevice(const std::string& rootName = "device") : root_(folder_.path() / rootName) {}
+
     // Why the build cannot boot a device (a piece not built yet); empty when it can.
     static std::string missingPiece() {
         auto missing = device::BuildOutputs::inBuildFolder(VELMO_BUILD_DIR).firstMissing();
@@ -67,6 +70,8 @@ public:
     }
 
     const std::filesystem::path& root() const { return root_; }
+    // The temporary folder that holds the root.
+    const std::filesystem::path& base() const { return folder_.path(); }
     const std::string& address() const { return address_; }
     launcher::ChildProcess& launcher() { return *launcher_; }
 
@@ -109,7 +114,7 @@ public:
 
 private:
     testsupport::TemporaryFolder folder_;
-    std::filesystem::path root_ = folder_.path() / "device";
+    std::filesystem::path root_;
     std::unique_ptr<launcher::ChildProcess> launcher_;
     std::string address_;
 };
