@@ -24,8 +24,8 @@ public:
     void stop();
     const std::string& address() const { return address_; }
 
-    // folder/bus.socket, or, when that is too long for a socket address, a socket in a
-    // short folder under $XDG_RUNTIME_DIR (else /tmp) named after folder.
+    // folder/bus.socket, or, when that is longer than the 99 bytes dbus-daemon takes, a
+    // socket in a short folder under $XDG_RUNTIME_DIR (else /tmp) named after folder.
     static std::filesystem::path socketPathFor(const std::filesystem::path& folder);
 
 private:
