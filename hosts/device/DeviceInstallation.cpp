@@ -95,7 +95,15 @@ Result<void> installDemoApplications(const fs::path& sourceFolder) {
 
 bool DeviceInstallation::isFirstUse(const fs::path& root) {
     std::error_code error;
-    return !fs::exists(root, error) || fs::is_empty(root, error);
+    if (!fs::exists(root, error))
+        return true;
+    const fs::path lock = fs::path(lockPath).relative_path();
+    for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::recursive_directory_iterator();
+         entry.increment(error)) {
+        if (!isOnTheWayTo(entry->path().lexically_relative(root), lock))
+            return false;
+    }
+    return !error;
 }
 
 Result<void> DeviceInstallation::installCopy(const fs::path& source, std::string_view devicePath) {

@@ -16,7 +16,8 @@ namespace device {
 
 class DeviceInstallation {
 public:
-    // A root folder that is missing or empty has never been used.
+    // A root folder that is missing, empty, or holds nothing but the launcher's lock file
+    // (as `velmo reset` leaves it) is used as if for the first time.
     static bool isFirstUse(const std::filesystem::path& root);
 
     static foundation::Result<void> install(const BuildOutputs& build, bool withDemoApplications);

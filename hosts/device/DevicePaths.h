@@ -3,6 +3,7 @@
 // Where the launcher installs this build's pieces in a device root, and the files it
 // keeps there while the device runs. All are device paths, resolved in the root.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,6 +46,12 @@ inline constexpr std::string_view rewrittenFolderPaths[] = {
     runFolderPath,
     journalFolderPath,
 };
+
+// Whether a path relative to the root is target itself or a folder on its way.
+inline bool isOnTheWayTo(const std::filesystem::path& relative, const std::filesystem::path& target) {
+    auto [end, unused] = std::mismatch(relative.begin(), relative.end(), target.begin(), target.end());
+    return end == relative.end();
+}
 
 // The device root of a program installed at devicePath, found from the program's own
 // host path ("<root>/usr/bin/killall" gives "<root>"); nullopt when it sits elsewhere.

@@ -2,14 +2,12 @@
 
 #include "hosts/device/DeviceTicket.h"
 #include "hosts/velmo/CommandLine.h"
+#include "hosts/velmo/DeviceBusSession.h"
 #include "hosts/velmo/DisplayClient.h"
 #include "hosts/velmo/ScreenText.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/notify/DistributedNotificationCenter.h"
-#include "platform/notify/JournalRelay.h"
-#include "platform/notify/NotificationTransport.h"
 
 #include <charconv>
 #include <chrono>
@@ -148,19 +146,11 @@ Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
     auto preset = foundation::PropertyListFile::readHost(file);
     if (!preset.hasDictionary())
         return Error{Error::Kind::Invalid, file + " holds no property-list dictionary"};
-    auto ticket = device::DeviceTicket::read();
-    if (!ticket)
-        return ticket.error();
-    if (auto joined = notify::NotificationTransport::useBus(ticket->busAddress); !joined)
-        return joined.error();
-    {
-        notify::JournalRelay relay; // the post shows in the device's journal
-        notify::DistributedNotificationCenter::defaultCenter().postNotification(
-            presetNotification, std::nullopt, preset.dictionary);
-        // The post leaves from the main run loop; leaving the bus flushes what is left.
-        foundation::RunLoop::main().runUntilIdle();
-    }
-    notify::NotificationTransport::useInProcess();
+    auto session = DeviceBusSession::join();
+    if (!session)
+        return session.error();
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(presetNotification, std::nullopt,
+                                                                            preset.dictionary);
     return {};
 }
 

@@ -1,11 +1,9 @@
-// The launcher of the simulated device.
-//
-//   velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]
-//   velmo ctl [--root DIR] COMMAND ...
-//   velmo monitor [--root DIR]
+// The launcher of the simulated device; `velmo --help` lists its commands.
 
 #include "hosts/velmo/CtlCommand.h"
+#include "hosts/velmo/DefaultsCommand.h"
 #include "hosts/velmo/MonitorCommand.h"
+#include "hosts/velmo/ResetCommand.h"
 #include "hosts/velmo/RunCommand.h"
 
 #include <cstdio>
@@ -17,28 +15,49 @@ namespace {
 
 constexpr int usageStatus = 64;
 
-void printUsage() {
-    std::fprintf(stderr,
-                 "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]\n"
-                 "       velmo ctl [--root DIR] COMMAND ...   (velmo ctl help)\n"
-                 "       velmo monitor [--root DIR]\n");
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* summary;
+    int (*main)(const std::vector<std::string>& arguments);
+};
+
+constexpr Command commands[] = {
+    {"run", "velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]",
+     "boot the device and print the display's address; Ctrl-C stops it", launcher::RunCommand::main},
+    {"ctl", "velmo ctl [--root DIR] COMMAND ...", "drive the running device's screen (velmo ctl help)",
+     launcher::CtlCommand::main},
+    {"monitor", "velmo monitor [--root DIR] [--kind KIND]... [--json]",
+     "print every event of the running device as it happens", launcher::MonitorCommand::main},
+    {"defaults", "velmo defaults [--root DIR] domains|read|read-type|write|delete ...",
+     "read and change the device's preference domains, as defaults does", launcher::DefaultsCommand::main},
+    {"reset", "velmo reset [--root DIR] [--keep-apps]",
+     "make the stopped device like new (with --keep-apps, its apps stay)", launcher::ResetCommand::main},
+};
+
+void printCommands(std::FILE* out) {
+    std::fprintf(out, "usage:\n");
+    for (const Command& command : commands)
+        std::fprintf(out, "  %s\n      %s\n", command.synopsis, command.summary);
+    std::fprintf(out, "  velmo --help\n      this list\n"
+                      "The device root is --root DIR, else $VELMO_ROOT, else $XDG_DATA_HOME/velmo/device.\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        printUsage();
-        return usageStatus;
+    std::string_view name = argc >= 2 ? argv[1] : "";
+    if (name == "--help" || name == "-h" || name == "help") {
+        printCommands(stdout);
+        return 0;
     }
-    std::string_view command = argv[1];
-    std::vector<std::string> arguments(argv + 2, argv + argc);
-    if (command == "run")
-        return launcher::RunCommand::main(arguments);
-    if (command == "ctl")
-        return launcher::CtlCommand::main(arguments);
-    if (command == "monitor")
-        return launcher::MonitorCommand::main(arguments);
-    printUsage();
+    std::vector<std::string> arguments(argv + (argc >= 2 ? 2 : argc), argv + argc);
+    for (const Command& command : commands) {
+        if (name == command.name)
+            return command.main(arguments);
+    }
+    if (!name.empty())
+        std::fprintf(stderr, "velmo: no command %.*s\n", static_cast<int>(name.size()), name.data());
+    printCommands(stderr);
     return usageStatus;
 }

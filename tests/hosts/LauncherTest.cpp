@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -331,6 +332,82 @@ TEST(Launcher, ABootRemovesTemporaryFilesThatKilledWritersLeft) {
     EXPECT_TRUE(fs::exists(preferences / "notes.tmp"));
 }
 
+// Every path of a root, but for what the launcher keeps only while the device runs.
+std::set<std::string> bootedLayout(const fs::path& root) {
+    std::set<std::string> paths;
+    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        std::string path = fs::relative(entry->path(), root).string();
+        if (path.starts_with("var/run/") || path.starts_with("var/log/velmo/versions/"))
+            continue;
+        paths.insert(path);
+    }
+    return paths;
+}
+
+TEST(Launcher, ResetLeavesARootThatBootsLikeANewOne) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice fresh;
+    ASSERT_TRUE(fresh.boot());
+    expectDone(fresh.ctl({"wait", "Enabled"}), "the fresh device");
+    const std::set<std::string> newLayout = bootedLayout(fresh.root());
+    ASSERT_TRUE(fresh.interrupt());
+
+    RunningDevice used;
+    ASSERT_TRUE(used.boot());
+    expectDone(used.ctl({"set", "Enabled", "off"}), "a setting changed");
+    Outcome whileRunning = VelmoProgram::run({"reset", "--root", used.root().string()});
+    EXPECT_EQ(whileRunning.status, 1);
+    EXPECT_NE(whileRunning.output.find("stop it first"), std::string::npos) << whileRunning.output;
+    EXPECT_EQ(storedBoolean(used, "enabled"), false) << "a refused reset removes nothing";
+    ASSERT_TRUE(used.interrupt());
+    fs::create_directories(used.root() / "Applications/Mine.app");
+    std::ofstream(used.root() / "Applications/Mine.app/Info.plist") << "kept";
+
+    // --keep-apps: everything but the apps goes.
+    expectDone(VelmoProgram::run({"reset", "--root", used.root().string(), "--keep-apps"}),
+               "reset --keep-apps");
+    EXPECT_FALSE(fs::exists(used.root() / preferencesFile));
+    EXPECT_TRUE(fs::exists(used.root() / "Applications/Mine.app/Info.plist"));
+    EXPECT_TRUE(fs::exists(used.root() / "Applications/WeChat.app/Info.plist"));
+    std::set<std::string> left;
+    for (auto entry = fs::recursive_directory_iterator(used.root());
+         entry != fs::recursive_directory_iterator(); ++entry) {
+        if (!fs::relative(entry->path(), used.root()).string().starts_with("Applications"))
+            left.insert(fs::relative(entry->path(), used.root()).string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"var", "var/run", "var/run/velmo.lock"}))
+        << "nothing but the apps";
+
+    // A full reset empties the root but for the lock, and its next boot makes what a new
+    // root's first boot makes.
+    expectDone(VelmoProgram::run({"reset", "--root", used.root().string()}), "reset");
+    EXPECT_EQ(bootedLayout(used.root()), (std::set<std::string>{"var", "var/run"})) << "only the lock file is left";
+    ASSERT_TRUE(used.boot());
+    expectDone(used.ctl({"wait", "Enabled"}), "the reset device");
+    EXPECT_EQ(storedBoolean(used, "enabled"), std::nullopt);
+    EXPECT_EQ(bootedLayout(used.root()), newLayout);
+}
+
+TEST(Launcher, ResetRefusesAFolderThatIsNoDevice) {
+    testsupport::TemporaryFolder folder;
+    std::ofstream(folder.path() / "notes.txt") << "mine";
+    Outcome refused = VelmoProgram::run({"reset", "--root", folder.path().string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("nothing was removed"), std::string::npos) << refused.output;
+    EXPECT_TRUE(fs::exists(folder.path() / "notes.txt"));
+    EXPECT_FALSE(fs::exists(folder.path() / "var")) << "not even a lock file was made";
+}
+
+TEST(Launcher, HelpListsEveryCommand) {
+    Outcome help = VelmoProgram::run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"velmo run", "velmo ctl", "velmo monitor", "velmo defaults", "velmo reset"})
+        EXPECT_NE(help.output.find(command), std::string::npos) << command << " in\n" << help.output;
+    Outcome unknown = VelmoProgram::run({"frobnicate"});
+    EXPECT_NE(unknown.output.find("no command frobnicate"), std::string::npos) << unknown.output;
+}
+
 // The app picker lists the apps SpringBoard knows, which reach Settings over the bus.
 void expectTheAppPickerLists(const RunningDevice& device, const std::string& app) {
     expectDone(device.ctl({"tap", "Notification Filter"}), "the filter list");
@@ -370,6 +447,10 @@ TEST(Launcher, CommandsCheckTheirArguments) {
         {"ctl", "fly", "away"},
         {"ctl", "wait", "Velmo", "--timeout", "soon"},
         {"frobnicate"},
+        {"reset", "--keep"},
+        {"defaults", "read-type", "lan.kavor.velmo.prefs"},
+        {"monitor", "--kind"},
+        {"monitor", "--kind", "everything"},
     };
     for (const auto& arguments : malformed)
         EXPECT_EQ(VelmoProgram::run(arguments).status, 64) << arguments.front() << " " << arguments.back();

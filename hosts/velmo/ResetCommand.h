@@ -1,0 +1,16 @@
+#pragma once
+
+// `velmo reset [--root DIR] [--keep-apps]`: the stopped device back to a new one
+// (DeviceReset); refused while a `velmo run` uses the root.
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+class ResetCommand {
+public:
+    static int main(const std::vector<std::string>& arguments);
+};
+
+} // namespace launcher
