@@ -69,3 +69,24 @@ export function contrast(first, second) {
   const [light, dark] = [luminance(first), luminance(second)].sort((x, y) => y - x);
   return Math.round(((light + 0.05) / (dark + 0.05)) * 100) / 100;
 }
+
+// The element's box on the page; fails when it has none.
+export async function box(locator) {
+  const found = await locator.boundingBox();
+  if (!found) throw new Error(`${locator} has no box`);
+  return found;
+}
+
+// Whether `inner` lies within `outer` (both boxes), allowing half a pixel for rounding.
+export function inside(inner, outer) {
+  const slack = 0.5;
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack
+    && inner.x + inner.width <= outer.x + outer.width + slack
+    && inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+// Whether two boxes share any area.
+export function overlap(first, second) {
+  return first.x < second.x + second.width && second.x < first.x + first.width
+    && first.y < second.y + second.height && second.y < first.y + first.height;
+}

@@ -370,6 +370,37 @@ TEST_F(ListControllerTest, ReloadSpecifiersLoadsTheFileAgain) {
     EXPECT_EQ(screen.table().titleForHeaderInSection(0), std::nullopt);
 }
 
+TEST(SliderCellTest, ShowsItsValueOnlyWhenTheRowAsksAndFollowsTheThumb) {
+    struct Case {
+        std::optional<Value> showValue;
+        bool shown;
+    };
+    for (const Case& check :
+         {Case{true, true}, Case{false, false}, Case{std::nullopt, false}, Case{1, true}}) {
+        auto row = std::make_shared<PSSpecifier>("Duration", PSCellType::Slider);
+        row->setProperty("min", 1);
+        row->setProperty("max", 30);
+        if (check.showValue)
+            row->setProperty("showValue", *check.showValue);
+        PSSliderTableCell cell(UITableViewCellStyle::Default, "slider", row);
+        cell.refreshCellContentsWithSpecifier(row);
+        cell.setValue(Value(4.0));
+        EXPECT_EQ(!cell.valueLabel()->isHidden(), check.shown);
+        EXPECT_EQ(cell.valueLabel()->text(), "4");
+        EXPECT_EQ(cell.valueLabel()->superview(), cell.contentView().get());
+    }
+    auto row = std::make_shared<PSSpecifier>("Radius", PSCellType::Slider);
+    row->setProperty("max", 30);
+    row->setProperty("showValue", true);
+    PSSliderTableCell cell(UITableViewCellStyle::Default, "slider", row);
+    cell.refreshCellContentsWithSpecifier(row);
+    for (const auto& [moved, shown] : std::vector<std::pair<double, std::string>>{
+             {13.337, "13.34"}, {0.8, "0.8"}, {0.001, "0"}, {30, "30"}, {99, "30"}}) {
+        cell.control()->userSetValue(moved);
+        EXPECT_EQ(cell.valueLabel()->text(), shown) << moved;
+    }
+}
+
 TEST(SpecifierPlistTest, MissingOrMalformedFilesGiveNoRows) {
     TemporaryBundle bundle;
     std::ofstream(bundle.folder() / "Broken.plist") << "<plist><dict><key>items</key><array><dict>";
