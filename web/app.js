@@ -12,6 +12,8 @@
   const languageSelect = document.querySelector('.chrome select[data-chrome="language"]');
 
   const sizes = { phone: { width: 390, height: 844 }, tablet: { width: 820, height: 1180 } };
+  // A popover's width, its distance from the screen's edges and its arrow's height.
+  const [popoverWidth, popoverMargin, popoverArrow] = [375, 10, 13];
   const inspectorLimit = 500;
   const inspectorKinds = new Set(['darwin-notification', 'distributed-notification', 'message', 'message-dropped',
     'file-written', 'sound', 'haptic', 'url-opened', 'process-spawned', 'banner']);
@@ -790,13 +792,38 @@
     return el('div', { class: 'layer' }, el('div', { class: 'backdrop' }), box);
   }
 
+  function sheetParts(name, closeId, closeTitle, body) {
+    return [
+      el('div', { class: 'sheet-head' }, el('span', { text: name }),
+        el('button', { type: 'button', class: 'sheet-button plain', 'data-id': closeId, text: closeTitle,
+          onclick: () => send('tap', closeId) })),
+      el('div', { class: 'sheet-body' }, body),
+    ];
+  }
+
   function sheetBox(name, closeId, closeTitle, body) {
     return el('div', { class: 'layer' }, el('div', { class: 'backdrop' }),
       el('div', { class: 'sheet', role: 'dialog', 'aria-modal': 'true', 'aria-label': name },
-        el('div', { class: 'sheet-head' }, el('span', { text: name }),
-          el('button', { type: 'button', class: 'sheet-button plain', 'data-id': closeId, text: closeTitle,
-            onclick: () => send('tap', closeId) })),
-        el('div', { class: 'sheet-body' }, body)));
+        sheetParts(name, closeId, closeTitle, body)));
+  }
+
+  // A popover hangs below its anchor with its arrow pointing at it, kept inside the screen,
+  // as UIKit places one that has room underneath; the screen around it stays undimmed and
+  // a tap outside closes it.
+  function popover(name, closeId, closeTitle, anchor, body) {
+    const screenWidth = state.description.size.width;
+    const width = Math.min(popoverWidth, screenWidth - 2 * popoverMargin);
+    const pointX = anchor.x + anchor.width / 2;
+    const left = Math.min(Math.max(pointX - width / 2, popoverMargin), screenWidth - popoverMargin - width);
+    const box = el('div', {
+      class: 'popover', role: 'dialog', 'aria-modal': 'true', 'aria-label': name,
+      style: { left: px(left), top: px(anchor.y + anchor.height + popoverArrow), width: px(width) },
+    }, sheetParts(name, closeId, closeTitle, body));
+    box.style.setProperty('--arrow-x', px(pointX - left));
+    return el('div', {
+      class: 'layer popover-layer',
+      onclick: (event) => { if (event.target === event.currentTarget) send('tap', closeId); },
+    }, box);
   }
 
   function shareSheet(layer) {
@@ -811,6 +838,9 @@
       }
       return el('div', { class: 'share-item' }, el('span', { class: 'name', text: item.text }));
     });
+    if (layer.anchor && state.description.idiom === 'tablet') {
+      return popover(layer.title, layer.id, layer.closeTitle, layer.anchor, items);
+    }
     return sheetBox(layer.title, layer.id, layer.closeTitle, items);
   }
 

@@ -316,6 +316,17 @@ private:
             }
         }
         out["items"] = std::move(items);
+        // On a tablet the sheet is a popover pointing at its source, in screen points.
+        const auto& popover = share.popoverPresentationController();
+        const auto source = popover.sourceView();
+        out["anchor"] = nullptr;
+        if (source && UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad) {
+            const CGRect anchor = source->convertRect(popover.sourceRect(), nullptr);
+            out["anchor"] = {{"x", anchor.origin.x},
+                             {"y", anchor.origin.y},
+                             {"width", anchor.size.width},
+                             {"height", anchor.size.height}};
+        }
         return out;
     }
 

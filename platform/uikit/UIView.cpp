@@ -92,6 +92,26 @@ UIWindow* UIView::window() const {
     return dynamic_cast<UIWindow*>(const_cast<UIView*>(top));
 }
 
+namespace {
+
+// Where a view's origin lies in the coordinates of the top of its superview chain.
+CGPoint originInTop(const UIView& view) {
+    CGPoint origin;
+    for (const UIView* each = &view; each->superview() != nullptr; each = each->superview()) {
+        origin.x += each->frame().origin.x;
+        origin.y += each->frame().origin.y;
+    }
+    return origin;
+}
+
+} // namespace
+
+CGRect UIView::convertRect(CGRect rect, const UIView* view) const {
+    const CGPoint from = originInTop(*this);
+    const CGPoint to = view ? originInTop(*view) : CGPoint{};
+    return {rect.origin.x + from.x - to.x, rect.origin.y + from.y - to.y, rect.size.width, rect.size.height};
+}
+
 void UIView::setBackgroundColor(std::optional<UIColor> color) {
     setVisibleValue(backgroundColor_, color);
 }

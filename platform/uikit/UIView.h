@@ -49,6 +49,9 @@ public:
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
     // The window at the top of the superview chain, if any.
     UIWindow* window() const;
+    // A rectangle of this view's coordinates in another view's; nullptr: the coordinates
+    // of the window (the top of the superview chain).
+    CGRect convertRect(CGRect rect, const UIView* view) const;
     // The controller whose root view this is.
     UIViewController* viewController() const { return viewController_; }
     virtual void didMoveToSuperview() {}

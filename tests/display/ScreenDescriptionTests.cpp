@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchController.h"
@@ -111,6 +112,26 @@ TEST(ScreenDescription, SystemTextsAreThePlatformsInTheDevicesLanguage) {
         screen.list->dismissViewControllerAnimated(false);
     }
     foundation::Bundle::setPreferredLanguage("en");
+}
+
+TEST(ScreenDescription, OnATabletTheShareSheetPointsAtItsSourceInScreenPoints) {
+    for (auto idiom : {UIUserInterfaceIdiom::Pad, UIUserInterfaceIdiom::Phone}) {
+        UIDevice::currentDevice().setUserInterfaceIdiom(idiom);
+        SampleScreen screen;
+        auto sheet = std::make_shared<UIActivityViewController>(std::vector<std::string>{"text"});
+        const auto source = screen.list->view();
+        source->setFrame({0, 40, 390, 800});
+        sheet->popoverPresentationController().setSourceView(source);
+        sheet->popoverPresentationController().setSourceRect({195, 200, 0, 0});
+        screen.list->presentViewController(sheet, false);
+        const json anchor = ScreenDescription::describe(*screen.window, 1).json()["layers"][0]["anchor"];
+        if (idiom == UIUserInterfaceIdiom::Pad) {
+            EXPECT_EQ(anchor, json({{"x", 195.0}, {"y", 240.0}, {"width", 0.0}, {"height", 0.0}}));
+        } else {
+            EXPECT_TRUE(anchor.is_null()) << "a phone shows the sheet from the bottom";
+        }
+    }
+    UIDevice::currentDevice().setUserInterfaceIdiom(UIUserInterfaceIdiom::Phone);
 }
 
 TEST(ScreenDescription, DescribesSectionsRowsAndControlsWithIds) {

@@ -247,6 +247,20 @@ TEST(Application, KeyWindowAndOpeningAddresses) {
     application.setOpenableURLSchemes({"http", "https"});
 }
 
+TEST(ViewGeometry, RectanglesConvertBetweenViewsAndTheWindow) {
+    auto window = std::make_shared<UIWindow>(CGRect(0, 0, 400, 800));
+    auto outer = std::make_shared<UIView>(CGRect(10, 100, 300, 300));
+    auto inner = std::make_shared<UIView>(CGRect(5, 20, 50, 50));
+    auto other = std::make_shared<UIView>(CGRect(200, 300, 10, 10));
+    window->addSubview(outer);
+    outer->addSubview(inner);
+    window->addSubview(other);
+    EXPECT_EQ(inner->convertRect({1, 2, 3, 4}, nullptr), CGRect(16, 122, 3, 4));
+    EXPECT_EQ(inner->convertRect({1, 2, 0, 0}, other.get()), CGRect(-184, -178, 0, 0));
+    EXPECT_EQ(inner->convertRect({1, 2, 0, 0}, inner.get()), CGRect(1, 2, 0, 0));
+    EXPECT_EQ(window->convertRect({7, 8, 0, 0}, nullptr), CGRect(7, 8, 0, 0));
+}
+
 TEST(WindowChangeCounter, VisibleChangesBumpIt) {
     auto controller = std::make_shared<UIViewController>();
     const auto before = UIWindow::changeCount();

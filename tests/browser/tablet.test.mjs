@@ -1,0 +1,55 @@
+// The tablet: the share sheet is a popover hanging from a quarter of the pane's height,
+// centred across it, in portrait and landscape, and a tap beside it closes it.
+
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { repository } from './device.mjs';
+import { box, inside } from './measure.mjs';
+import { Phone, skip, until } from './phone.mjs';
+
+const output = path.join(repository, 'test-output');
+let phone;
+let page;
+
+before(async () => {
+  if (skip) return;
+  mkdirSync(output, { recursive: true });
+  phone = await Phone.boot();
+  ({ page } = phone);
+});
+
+after(async () => {
+  await phone?.close();
+});
+
+async function choose(group, name) {
+  const button = page.getByRole('group', { name: group }).getByRole('button', { name, exact: true });
+  await button.click();
+  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `${group} ${name}`);
+}
+
+test('on a tablet the share sheet is a popover at a quarter of the pane, centred', { skip }, async () => {
+  await choose('Device', 'Tablet');
+  for (const orientation of ['Portrait', 'Landscape']) {
+    await choose('Orientation', orientation);
+    await phone.tapRow('Export Settings');
+    const sheet = page.getByRole('dialog', { name: 'Share' });
+    await sheet.getByRole('button', { name: 'Save to Files' }).waitFor();
+    const [screen, popover] = [await box(page.locator('#screen')), await box(sheet)];
+    assert.ok(inside(popover, screen), `${orientation}: the popover is on the screen`);
+    assert.ok(popover.width < screen.width / 2, `${orientation}: a popover, not a full-width sheet`);
+    assert.ok(Math.abs(popover.x + popover.width / 2 - (screen.x + screen.width / 2)) < 1, `${orientation}: centred`);
+    const top = (popover.y - screen.y) / screen.height;
+    assert.ok(top > 0.25 && top < 0.28, `${orientation}: hangs from a quarter of the height (${top})`);
+    assert.equal(await page.locator('.layer .backdrop').count(), 0, 'the screen around it is not dimmed');
+    await page.locator('#screen').screenshot({ path: path.join(output, `tablet-share-${orientation.toLowerCase()}.png`) });
+    // A tap beside the popover closes it.
+    await page.mouse.click(screen.x + 20, screen.y + screen.height - 20);
+    await sheet.waitFor({ state: 'detached' });
+  }
+  await choose('Orientation', 'Portrait');
+  await choose('Device', 'Phone');
+});
