@@ -81,8 +81,10 @@ export class Device {
     return JSON.parse(execFileSync('python3', ['-c', reader, file], { encoding: 'utf8' }));
   }
 
+  // Undefined while the user interface restarts (the file goes with the old backboardd).
   backboarddPid() {
-    return readFileSync(path.join(this.root, 'var/run/backboardd.pid'), 'utf8').trim();
+    const file = path.join(this.root, 'var/run/backboardd.pid');
+    return existsSync(file) ? readFileSync(file, 'utf8').trim() : undefined;
   }
 
   // `velmo monitor`; lines() gives what it printed so far.

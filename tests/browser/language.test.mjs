@@ -45,7 +45,7 @@ test('a language chosen in the chrome restarts Settings in it, at its first scre
   await selector(phone).selectOption('zh-Hans');
   // The system says what it does until it is back.
   await page.getByRole('dialog', { name: 'Setting Language…' }).waitFor();
-  await until(() => device.backboarddPid() !== backboardd, 'the user interface restarting', 60);
+  await until(() => ![undefined, backboardd].includes(device.backboarddPid()), 'the user interface restarting', 60);
   await showsRootPaneIn(phone, 'zh-Hans');
   assert.equal(new URL(page.url()).origin, device.origin);
   assert.deepEqual(storedLanguages(phone)?.[0], 'zh-Hans');
@@ -54,7 +54,7 @@ test('a language chosen in the chrome restarts Settings in it, at its first scre
   const before = device.backboarddPid();
   await page.getByRole('button', { name: label('Respring', 'zh-Hans') }).first().click();
   await page.getByRole('dialog').getByRole('button', { name: label('Respring', 'zh-Hans') }).click();
-  await until(() => device.backboarddPid() !== before, 'the respring', 60);
+  await until(() => ![undefined, before].includes(device.backboarddPid()), 'the respring', 60);
   await showsRootPaneIn(phone, 'zh-Hans');
 
   await selector(phone).selectOption('en');

@@ -95,7 +95,7 @@ test('after a respring the page comes back by itself', { skip }, async () => {
   const backboardd = device.backboarddPid();
   await page.getByRole('button', { name: 'Respring' }).first().click();
   await page.getByRole('dialog').getByRole('button', { name: 'Respring' }).click();
-  await until(() => device.backboarddPid() !== backboardd, 'backboardd restarting', 60);
+  await until(() => ![undefined, backboardd].includes(device.backboarddPid()), 'backboardd restarting', 60);
   await until(async () => (await page.locator('#connection').textContent()) === 'Connected', 'the reconnection', 60);
   await page.getByRole('switch', { name: 'Enabled' }).waitFor({ timeout: 60000 });
   assert.equal(new URL(page.url()).origin, device.origin);
