@@ -7,9 +7,9 @@
 // Goals: the exchange within 2x of the bare round trip, a keystroke under 2 ms, and a
 // cost per n log n that does not grow.
 
-#include "bench/applist/GeneratedDevice.h"
 #include "bench/support/BareSignalRoundTrip.h"
 #include "bench/support/Figure.h"
+#include "bench/support/GeneratedDevice.h"
 #include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,6 +45,17 @@ constexpr double exchangeGoalRatio = 2.0;
 constexpr double keystrokeGoalMicroseconds = 2000;
 // Typing "app 1" and deleting it again, one keystroke at a time.
 constexpr const char* keystrokeTexts[] = {"a", "ap", "app", "app ", "app 1", "app ", "app", "ap", "a", ""};
+
+// The generated apps and the VelmoApplist module with its filter, so that the SpringBoard
+// host answers with exactly GeneratedDevice::appList(count).
+bool installDevice(const std::filesystem::path& folder, std::size_t count) {
+    auto modules = folder / "Library/MobileSubstrate/DynamicLibraries";
+    std::error_code error;
+    return GeneratedDevice::installApps(folder, count) &&
+           (std::filesystem::create_directories(modules, error), !error) &&
+           std::filesystem::copy_file(VELMO_APPLIST_MODULE, modules / "VelmoApplist.dylib", error) &&
+           std::filesystem::copy_file(VELMO_APPLIST_FILTER, modules / "VelmoApplist.plist", error);
+}
 
 double medianOf(std::vector<double> samples) {
     std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
@@ -93,7 +104,7 @@ bool accept(VLMAppListViewController& picker, const Dictionary& appList) {
 std::optional<ExchangeFigures> measureExchange(BareSignalRoundTrip& bare, const std::string& busAddress,
                                                std::size_t appCount) {
     testsupport::TemporaryFolder device;
-    if (!GeneratedDevice::install(device.path(), appCount))
+    if (!installDevice(device.path(), appCount))
         return std::nullopt;
     foundation::DeviceRoot::setCurrent(device.path());
     SpringBoardHost springBoard(device.path(), busAddress);

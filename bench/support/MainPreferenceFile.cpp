@@ -1,5 +1,7 @@
 #include "bench/support/MainPreferenceFile.h"
 
+#include "bench/support/GeneratedDevice.h"
+
 #include <string>
 
 namespace bench {
@@ -38,7 +40,7 @@ foundation::Dictionary rule(std::size_t index) {
         });
     }
     return foundation::Dictionary{
-        {"sectionID", "com.example.app" + std::to_string(index % 700)},
+        {"sectionID", GeneratedDevice::identifierOf(index % GeneratedDevice::defaultAppCount)},
         {"mode", pick(modes, index)},
         {"condition", pick(conditions, index)},
         {"action", pick(actions, index)},
@@ -48,9 +50,9 @@ foundation::Dictionary rule(std::size_t index) {
 
 } // namespace
 
-foundation::Dictionary MainPreferenceFile::generate() {
+foundation::Dictionary MainPreferenceFile::generate(std::size_t rules) {
     foundation::Array enabled;
-    for (std::size_t index = 0; index < ruleCount; ++index)
+    for (std::size_t index = 0; index < rules; ++index)
         enabled.append(rule(index));
     return foundation::Dictionary{
         {"EnableTweak", true}, {"ShowBadge", false},    {"Sound", 2},

@@ -72,7 +72,7 @@ void ExtensionStandIn::showBanner(const std::string& request) {
 }
 
 void ExtensionStandIn::readPreferences() {
-    foundation::PropertyListRead read = foundation::PropertyListFile::read(preferencesFile);
+    foundation::SharedPropertyListRead read = foundation::PropertyListFile::readShared(preferencesFile);
     preferences_ = read.dictionary;
     notify::DistributedNotificationCenter::defaultCenter().postNotification(
         preferencesNotification, std::nullopt,

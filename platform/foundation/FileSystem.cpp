@@ -176,7 +176,7 @@ Result<std::string> copyTemporary(const fs::path& source, const FolderHandle& fo
 
 } // namespace
 
-Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes) {
+Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes, FileIdentity* identity) {
     // Non-blocking, so a named pipe in the way cannot hang the reader.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.isOpen()) {
@@ -186,6 +186,8 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes)
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         return systemError("cannot inspect", path);
+    if (identity)
+        *identity = FileIdentity::of(status);
     if (!S_ISREG(status.st_mode))
         return Error{Error::Kind::Unreadable, path.string() + " is not a regular file"};
     auto tooLarge = [&] {
@@ -218,6 +220,27 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes)
         return tooLarge();
     bytes.resize(used);
     return bytes;
+}
+
+bool FileSystem::holds(const fs::path& path, const FileIdentity& identity, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        FileIdentity::of(status) != identity || static_cast<std::size_t>(status.st_size) != bytes.size())
+        return false;
+    // In pieces, so checking a large file needs no second copy of it.
+    std::string piece(std::min(bytes.size() + 1, initialReadSize), '\0');
+    for (;;) {
+        ssize_t count = ::read(file.get(), piece.data(), piece.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count == 0 && bytes.empty();
+        auto length = static_cast<std::size_t>(count);
+        if (length > bytes.size() || bytes.compare(0, length, piece.data(), length) != 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
 }
 
 Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view bytes) {

@@ -24,18 +24,16 @@ std::vector<std::string> languagesIn(const Dictionary& preferences) {
 } // namespace
 
 std::vector<std::string> GlobalPreferences::preferredLanguages() {
-    return languagesIn(PropertyListFile::read(path).dictionary);
+    return languagesIn(PropertyListFile::readShared(path).dictionary);
 }
 
 Result<void> GlobalPreferences::setPreferredLanguage(std::string_view language) {
-    PropertyListRead stored = PropertyListFile::read(path);
     Array languages{Value(language)};
-    for (const std::string& other : languagesIn(stored.dictionary)) {
+    for (const std::string& other : preferredLanguages()) {
         if (other != language)
             languages.append(Value(other));
     }
-    stored.dictionary.set(std::string(languagesKey), Value(std::move(languages)));
-    return PropertyListFile::write(path, stored.dictionary);
+    return PropertyListFile::setValue(path, std::string(languagesKey), languages);
 }
 
 } // namespace foundation

@@ -3,6 +3,7 @@
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/Recorder.h"
 
 #include <string>
@@ -19,19 +20,27 @@ Error notADevicePath(std::string_view devicePath) {
 }
 
 // The old bytes of a file that exists but could not be read are kept beside it before
-// it is replaced, so a file the user had is never lost to a rewrite.
+// it is replaced, so a file the user had is never lost to a rewrite. The read that came
+// before the write usually tells, unless the file changed since.
 Result<void> keepUnreadableFile(const fs::path& path) {
-    if (PropertyListFile::readHost(path).status != PropertyListRead::Status::Unreadable)
+    if (PropertyListCache::shared().status(path) != PropertyListRead::Status::Unreadable)
         return {};
     fs::path kept = path;
     kept += ".unreadable";
     return FileSystem::copyAtomically(path, kept);
 }
 
-Result<void> writeSerialized(const fs::path& path, const std::string& bytes) {
+// Writes bytes already serialized; tree, when given, is the dictionary they hold, which
+// becomes the cache's tree of the file.
+Result<void> writeSerialized(const fs::path& path, std::string bytes, std::optional<Dictionary> tree) {
     if (Result<void> kept = keepUnreadableFile(path); !kept)
         return kept;
-    return FileSystem::writeAtomically(path, bytes);
+    PropertyListCache& cache = PropertyListCache::shared();
+    std::int64_t startedAt = cache.now();
+    if (Result<void> written = FileSystem::writeAtomically(path, bytes); !written)
+        return written;
+    cache.wrote(path, startedAt, std::move(bytes), std::move(tree));
+    return {};
 }
 
 // The file's bytes before and after a write, when the recorder keeps them and they are
@@ -50,16 +59,8 @@ Dictionary fileVersions(const fs::path& path, const std::string& after) {
     return versions;
 }
 
-} // namespace
-
-PropertyListRead PropertyListFile::read(std::string_view devicePath) {
-    std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
-    if (!path)
-        return {PropertyListRead::Status::Missing, {}};
-    return readHost(*path);
-}
-
-Result<void> PropertyListFile::write(std::string_view devicePath, const Dictionary& dictionary) {
+// owned: the dictionary becomes the cache's tree of the file.
+Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dictionary, bool owned) {
     std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
     if (!path)
         return notADevicePath(devicePath);
@@ -68,31 +69,59 @@ Result<void> PropertyListFile::write(std::string_view devicePath, const Dictiona
         return xml.error();
     Recorder& recorder = Recorder::shared();
     Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, *xml) : Dictionary();
-    Result<void> written = writeSerialized(*path, *xml);
+    Result<void> written =
+        writeSerialized(*path, std::move(*xml), owned ? std::optional(dictionary) : std::nullopt);
     if (written)
         recorder.record(Recorder::kindFileWritten, std::string(devicePath), std::move(versions));
     return written;
 }
 
+} // namespace
+
+std::optional<Value> SharedPropertyListRead::valueCopy(std::string_view key) const {
+    const Value* value = dictionary.find(key);
+    return value ? std::optional(value->deepCopy()) : std::nullopt;
+}
+
+PropertyListRead PropertyListFile::read(std::string_view devicePath) {
+    std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
+    if (!path)
+        return {};
+    return PropertyListCache::shared().readOwn(*path);
+}
+
+SharedPropertyListRead PropertyListFile::readShared(std::string_view devicePath) {
+    std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
+    if (!path)
+        return {};
+    return PropertyListCache::shared().read(*path);
+}
+
+Result<void> PropertyListFile::write(std::string_view devicePath, const Dictionary& dictionary) {
+    return writeDeviceFile(devicePath, dictionary, false);
+}
+
+Result<void> PropertyListFile::setValue(std::string_view devicePath, std::string key, const Value& value) {
+    SharedPropertyListRead stored = readShared(devicePath);
+    // Only the top level changes, so the nested containers stay shared with the cache.
+    Dictionary document = stored.hasDictionary() ? stored.dictionary.topLevelCopy() : Dictionary();
+    document.set(std::move(key), value.deepCopy());
+    return writeDeviceFile(devicePath, document, true);
+}
+
+Result<void> PropertyListFile::writeOwned(std::string_view devicePath, Dictionary document) {
+    return writeDeviceFile(devicePath, document, true);
+}
+
 PropertyListRead PropertyListFile::readHost(const fs::path& path) {
-    // Over the size cap reads as unreadable, as does anything else that is not a file.
-    Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes);
-    if (!bytes)
-        return {bytes.error().kind == Error::Kind::Missing ? PropertyListRead::Status::Missing
-                                                           : PropertyListRead::Status::Unreadable,
-                {}};
-    std::optional<Value> root = PropertyList::parse(*bytes);
-    std::optional<Dictionary> dictionary = root ? root->asDictionary() : std::nullopt;
-    if (!dictionary)
-        return {PropertyListRead::Status::Unreadable, {}};
-    return {PropertyListRead::Status::Dictionary, std::move(*dictionary)};
+    return PropertyListCache::shared().readOwn(path);
 }
 
 Result<void> PropertyListFile::writeHost(const fs::path& path, const Dictionary& dictionary) {
     Result<std::string> xml = PropertyList::serializeXML(dictionary);
     if (!xml)
         return xml.error();
-    return writeSerialized(path, *xml);
+    return writeSerialized(path, std::move(*xml), std::nullopt);
 }
 
 } // namespace foundation

@@ -20,9 +20,8 @@ void UserDefaults::registerDefaults(const Dictionary& defaults) {
 
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
     if (auto path = filePath()) {
-        const PropertyListRead stored = PropertyListFile::read(*path);
-        if (const Value* value = stored.dictionary.find(key))
-            return *value;
+        if (std::optional<Value> value = PropertyListFile::readShared(*path).valueCopy(key))
+            return value;
     }
     if (const Value* fallback = registered_.find(key))
         return *fallback;
@@ -38,9 +37,7 @@ Result<void> UserDefaults::setObject(Value value, std::string key) {
     auto path = filePath();
     if (!path)
         return Error{Error::Kind::Refused, "the suite \"" + suiteName_ + "\" is not a preference domain"};
-    PropertyListRead stored = PropertyListFile::read(*path);
-    stored.dictionary.set(std::move(key), std::move(value));
-    return PropertyListFile::write(*path, stored.dictionary);
+    return PropertyListFile::setValue(*path, std::move(key), value);
 }
 
 } // namespace foundation

@@ -1,10 +1,10 @@
 #pragma once
 
 // A user-defaults suite: the values of one preference domain, kept in the domain's file
-// "/var/mobile/Library/Preferences/<suite>.plist". Nothing is cached: every read opens
-// the file, and every write reads it afresh and writes through only the key it sets,
-// so values that others wrote in the meantime stay. Registered defaults live in memory
-// and answer for keys the file lacks.
+// "/var/mobile/Library/Preferences/<suite>.plist". Every read sees the file as it is now
+// (one parse shared until the file changes), and every write reads it afresh and writes
+// through only the key it sets, so values that others wrote in the meantime stay. Registered defaults live in
+// memory and answer for keys the file lacks.
 
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"

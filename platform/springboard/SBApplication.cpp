@@ -113,7 +113,7 @@ SBApplication::SBApplication(std::string bundlePath, std::optional<std::string> 
 
 foundation::Result<SBApplication> SBApplication::create(std::string bundlePath) {
     std::string infoPath = springboard::DeviceFolder::join(bundlePath, "Info.plist");
-    foundation::PropertyListRead read = foundation::PropertyListFile::read(infoPath);
+    foundation::SharedPropertyListRead read = foundation::PropertyListFile::readShared(infoPath);
     if (!read.hasDictionary())
         return Error{Error::Kind::Unreadable, infoPath + " is missing or not a property list"};
     const Dictionary& info = read.dictionary;

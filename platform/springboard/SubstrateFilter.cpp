@@ -48,7 +48,7 @@ foundation::Result<SubstrateFilter> SubstrateFilter::create(const foundation::Di
 }
 
 foundation::Result<SubstrateFilter> SubstrateFilter::read(std::string_view devicePath) {
-    foundation::PropertyListRead read = foundation::PropertyListFile::read(devicePath);
+    foundation::SharedPropertyListRead read = foundation::PropertyListFile::readShared(devicePath);
     if (!read.hasDictionary())
         return Error{Error::Kind::Unreadable, std::string(devicePath) + " is missing or not a property list"};
     foundation::Result<SubstrateFilter> filter = create(read.dictionary);

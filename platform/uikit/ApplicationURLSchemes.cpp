@@ -46,7 +46,7 @@ std::string lowerCased(std::string text) {
 }
 
 void addSchemesOfBundle(const std::string& bundlePath, std::set<std::string>& schemes) {
-    const auto info = foundation::PropertyListFile::read(bundlePath + "/Info.plist");
+    const auto info = foundation::PropertyListFile::readShared(bundlePath + "/Info.plist");
     auto types = info.dictionary.array("CFBundleURLTypes");
     if (!types)
         return;

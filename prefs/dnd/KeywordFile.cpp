@@ -3,16 +3,11 @@
 #include "platform/foundation/PropertyListFile.h"
 
 foundation::Array KeywordFile::load() {
-    return readContents().array(keywordsKey).value_or(foundation::Array{});
+    std::optional<foundation::Value> keywords =
+        foundation::PropertyListFile::readShared(path).valueCopy(keywordsKey);
+    return keywords ? keywords->asArray().value_or(foundation::Array{}) : foundation::Array{};
 }
 
 void KeywordFile::store(const foundation::Array& keywords) {
-    foundation::Dictionary contents = readContents();
-    contents.set(keywordsKey, keywords);
-    (void)foundation::PropertyListFile::write(path, contents);
-}
-
-foundation::Dictionary KeywordFile::readContents() {
-    foundation::PropertyListRead read = foundation::PropertyListFile::read(path);
-    return read.hasDictionary() ? read.dictionary : foundation::Dictionary{};
+    (void)foundation::PropertyListFile::setValue(path, keywordsKey, keywords);
 }

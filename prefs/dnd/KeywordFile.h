@@ -17,7 +17,4 @@ public:
     static foundation::Array load();
     // Replaces the file's keyword list, atomically; a failed write is ignored.
     static void store(const foundation::Array& keywords);
-
-private:
-    static foundation::Dictionary readContents();
 };

@@ -42,7 +42,8 @@ void FilterRuleStore::addApplication(const std::string& identifier) {
     if (std::ranges::none_of(enabled,
                              [&](const foundation::Value& rule) { return hasSectionID(rule, identifier); }))
         enabled.append(newRule(identifier));
-    save(document);
+    // NOTE: A failed write is not reported. The fresh document is nobody else's.
+    (void)foundation::PropertyListFile::writeOwned(mainFilePath, std::move(document));
 }
 
 Array FilterRuleStore::list(const Dictionary& document, std::string_view key) {
@@ -87,14 +88,11 @@ Dictionary FilterRuleStore::newConditionItem() {
 }
 
 bool FilterRuleStore::reminderDeclined() {
-    foundation::PropertyListRead read = foundation::PropertyListFile::read(baseFilePath);
+    foundation::SharedPropertyListRead read = foundation::PropertyListFile::readShared(baseFilePath);
     const foundation::Value* flag = read.dictionary.find(reminderKey);
     return flag && flag->boolValue();
 }
 
 void FilterRuleStore::declineReminder() {
-    foundation::PropertyListRead read = foundation::PropertyListFile::read(baseFilePath);
-    Dictionary base = read.hasDictionary() ? read.dictionary : Dictionary();
-    base.set(reminderKey, true);
-    (void)foundation::PropertyListFile::write(baseFilePath, base);
+    (void)foundation::PropertyListFile::setValue(baseFilePath, reminderKey, true);
 }

@@ -14,15 +14,9 @@ std::string PreferenceDomain::filePath() const {
 }
 
 std::optional<foundation::Value> PreferenceDomain::value(std::string_view key) const {
-    foundation::Dictionary stored = foundation::PropertyListFile::read(filePath()).dictionary;
-    if (const foundation::Value* found = stored.find(key))
-        return *found;
-    return std::nullopt;
+    return foundation::PropertyListFile::readShared(filePath()).valueCopy(key);
 }
 
 foundation::Result<void> PreferenceDomain::setValue(std::string key, foundation::Value value) const {
-    std::string path = filePath();
-    foundation::Dictionary stored = foundation::PropertyListFile::read(path).dictionary;
-    stored.set(std::move(key), std::move(value));
-    return foundation::PropertyListFile::write(path, stored);
+    return foundation::PropertyListFile::setValue(filePath(), std::move(key), value);
 }

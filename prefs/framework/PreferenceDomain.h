@@ -1,8 +1,9 @@
 #pragma once
 
 // A preference domain named by a specifier's "defaults": its file
-// "/User/Library/Preferences/<domain>.plist", read whole on every call and rewritten
-// whole, atomically, keeping every other key it holds at that moment.
+// "/User/Library/Preferences/<domain>.plist", read as it is at every call (one parse
+// shared until the file changes) and rewritten whole, atomically, keeping every other
+// key it holds at that moment.
 
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"

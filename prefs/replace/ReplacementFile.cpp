@@ -20,7 +20,8 @@ void ReplacementFile::save(const foundation::Dictionary& contents) {
 void ReplacementFile::appendRule(const std::string& sectionID) {
     foundation::Dictionary contents = load();
     rulesOf(contents).append(newRule(sectionID));
-    save(contents);
+    // The fresh contents are nobody else's.
+    (void)foundation::PropertyListFile::writeOwned(path, std::move(contents));
 }
 
 foundation::Dictionary ReplacementFile::newRule(const std::string& sectionID) {

@@ -1,4 +1,4 @@
-#include "bench/applist/GeneratedDevice.h"
+#include "bench/support/GeneratedDevice.h"
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/XmlPropertyListWriter.h"
@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 10> nameStems{"微信",  "Mail",     "淘宝",    "App",    "支付宝",
                                                      "Notes", "哔哩哔哩", "Weather", "QQ音乐", "Calendar"};
-constexpr const char* modulesFolder = "Library/MobileSubstrate/DynamicLibraries";
-
-std::string identifierOf(std::size_t index) {
-    return "com.example.generated.app" + std::to_string(index);
-}
 
 std::string nameOf(std::size_t index) {
     return std::string(nameStems[index % nameStems.size()]) + " " + std::to_string(index);
@@ -35,24 +30,24 @@ bool writeInfoPlist(const std::filesystem::path& bundle, const std::string& iden
 
 } // namespace
 
+std::string GeneratedDevice::identifierOf(std::size_t index) {
+    return "com.example.generated.app" + std::to_string(index);
+}
+
 foundation::Dictionary GeneratedDevice::appList(std::size_t count) {
     foundation::Dictionary list;
     for (std::size_t index = 0; index < count; ++index)
-        list.set(identifierOf(index), nameOf(index));
+        list.set(GeneratedDevice::identifierOf(index), nameOf(index));
     return list;
 }
 
-bool GeneratedDevice::install(const std::filesystem::path& folder, std::size_t count) {
+bool GeneratedDevice::installApps(const std::filesystem::path& folder, std::size_t count) {
     if (!foundation::DeviceRoot::createLayout(folder))
         return false;
     for (std::size_t index = 0; index < count; ++index) {
         auto bundle = folder / "Applications" / ("Generated" + std::to_string(index) + ".app");
-        if (!writeInfoPlist(bundle, identifierOf(index), nameOf(index)))
+        if (!writeInfoPlist(bundle, GeneratedDevice::identifierOf(index), nameOf(index)))
             return false;
     }
-    auto modules = folder / modulesFolder;
-    std::error_code error;
-    return (std::filesystem::create_directories(modules, error), !error) &&
-           std::filesystem::copy_file(VELMO_APPLIST_MODULE, modules / "VelmoApplist.dylib", error) &&
-           std::filesystem::copy_file(VELMO_APPLIST_FILTER, modules / "VelmoApplist.plist", error);
+    return true;
 }

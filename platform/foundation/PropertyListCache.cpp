@@ -1,0 +1,175 @@
+#include "platform/foundation/PropertyListCache.h"
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace foundation {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+// True when a change after `at` cannot leave the file with this identity: its last change
+// lies in an earlier tick. A file system that keeps whole seconds (or two, as FAT does)
+// shows no nanoseconds; there the change must lie two seconds back.
+bool settled(const FileIdentity& identity, std::int64_t at) {
+    bool wholeSeconds = identity.modifiedNanoseconds % nanosecondsPerSecond == 0 &&
+                        identity.changedNanoseconds % nanosecondsPerSecond == 0;
+    return identity.lastChangeNanoseconds() + (wholeSeconds ? 2 * nanosecondsPerSecond : 0) < at;
+}
+
+std::optional<Dictionary> dictionaryIn(std::string_view bytes) {
+    std::optional<Value> root = PropertyList::parse(bytes);
+    return root ? root->asDictionary() : std::nullopt;
+}
+
+} // namespace
+
+std::int64_t PropertyListCache::coarseRealTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
+}
+
+PropertyListCache::PropertyListCache(Clock clock, std::size_t maxEntries)
+    : clock_(std::move(clock)), maxEntries_(std::max<std::size_t>(maxEntries, 1)) {}
+
+PropertyListCache& PropertyListCache::shared() {
+    static PropertyListCache cache;
+    return cache;
+}
+
+SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
+    std::scoped_lock lock(mutex_);
+    Entry* entry = current(path);
+    if (!entry)
+        return asShared(parseAfresh(path, true));
+    if (entry->status == PropertyListRead::Status::Dictionary && !entry->tree) {
+        // Written here, or read for a caller of its own: parsed now for every reader.
+        entry->tree = treeOf(*entry);
+        if (!entry->tree)
+            return asShared(parseAfresh(path, true));
+    }
+    return resultOf(*entry);
+}
+
+PropertyListRead PropertyListCache::readOwn(const fs::path& path) {
+    std::scoped_lock lock(mutex_);
+    Entry* entry = current(path);
+    if (!entry)
+        return parseAfresh(path, false);
+    if (entry->status != PropertyListRead::Status::Dictionary)
+        return {entry->status, Dictionary()};
+    if (entry->tree)
+        return {entry->status, entry->tree->deepCopy()};
+    std::optional<Dictionary> tree = treeOf(*entry);
+    return tree ? PropertyListRead{entry->status, std::move(*tree)} : parseAfresh(path, false);
+}
+
+PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
+    std::scoped_lock lock(mutex_);
+    Entry* entry = current(path);
+    return entry ? entry->status : parseAfresh(path, false).status;
+}
+
+void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::string bytes,
+                              std::optional<Dictionary> tree) {
+    std::scoped_lock lock(mutex_);
+    // NOTE: Taken after the file was moved into place, so another writer may have replaced
+    // it in between; its change then falls after startedAt, the bytes are kept, and the
+    // next read finds that they differ.
+    std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
+    if (!identity) {
+        drop(path);
+        return;
+    }
+    store({path, *identity, PropertyListRead::Status::Dictionary, std::move(tree), std::move(bytes)},
+          startedAt);
+}
+
+void PropertyListCache::forget(const fs::path& path) {
+    std::scoped_lock lock(mutex_);
+    drop(path);
+}
+
+void PropertyListCache::drop(const fs::path& path) {
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.path == path; });
+}
+
+PropertyListCache::Entry* PropertyListCache::find(const fs::path& path) {
+    auto found = std::ranges::find(entries_, path, &Entry::path);
+    if (found == entries_.end())
+        return nullptr;
+    found->lastUse = ++uses_;
+    return &*found;
+}
+
+PropertyListCache::Entry* PropertyListCache::current(const fs::path& path) {
+    // Taken before the file is inspected, so that no change after this moment goes unseen.
+    const std::int64_t checkedAt = clock_();
+    std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
+    Entry* entry = identity ? find(path) : nullptr;
+    if (!entry)
+        return nullptr;
+    // While a change of the same identity is possible, the bytes must be the same too.
+    if (entry->identity != *identity ||
+        (entry->bytes && !FileSystem::holds(entry->path, *identity, *entry->bytes))) {
+        drop(path);
+        return nullptr;
+    }
+    if (entry->bytes && settled(entry->identity, checkedAt))
+        entry->bytes.reset();
+    return entry;
+}
+
+std::optional<Dictionary> PropertyListCache::treeOf(const Entry& entry) {
+    if (entry.tree)
+        return entry.tree;
+    return entry.bytes ? dictionaryIn(*entry.bytes) : std::nullopt;
+}
+
+PropertyListRead PropertyListCache::parseAfresh(const fs::path& path, bool keepTree) {
+    const std::int64_t startedAt = clock_();
+    FileIdentity identity;
+    // Over the size cap reads as unreadable, as does anything else that is not a file.
+    Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes, &identity);
+    if (!bytes) {
+        drop(path);
+        return {bytes.error().kind == Error::Kind::Missing ? PropertyListRead::Status::Missing
+                                                           : PropertyListRead::Status::Unreadable,
+                Dictionary()};
+    }
+    std::optional<Dictionary> tree = dictionaryIn(*bytes);
+    auto status = tree ? PropertyListRead::Status::Dictionary : PropertyListRead::Status::Unreadable;
+    store({path, identity, status, keepTree ? tree : std::nullopt, std::move(*bytes)}, startedAt);
+    return {status, tree ? std::move(*tree) : Dictionary()};
+}
+
+PropertyListCache::Entry& PropertyListCache::store(Entry entry, std::int64_t startedAt) {
+    if (settled(entry.identity, startedAt))
+        entry.bytes.reset();
+    entry.lastUse = ++uses_;
+    if (Entry* existing = find(entry.path)) {
+        *existing = std::move(entry);
+        return *existing;
+    }
+    if (entries_.size() >= maxEntries_)
+        entries_.erase(std::ranges::min_element(entries_, {}, &Entry::lastUse));
+    entries_.push_back(std::move(entry));
+    return entries_.back();
+}
+
+SharedPropertyListRead PropertyListCache::resultOf(const Entry& entry) {
+    return {entry.status, entry.tree.value_or(Dictionary())};
+}
+
+SharedPropertyListRead PropertyListCache::asShared(PropertyListRead read) {
+    return {read.status, std::move(read.dictionary)};
+}
+
+} // namespace foundation

@@ -1,0 +1,86 @@
+#pragma once
+
+// The parsed property-list files, each shared by every reader until the file changes.
+// Every read first compares the file's identity (FileIdentity) with the one it had when
+// it was parsed, so a change that another writer made is seen at the next read, just as
+// if each read parsed the file afresh.
+//
+// File times come from a clock that advances in ticks (a few milliseconds), so a file
+// can change again within the tick of its last change and keep its identity. Until a
+// read in a later tick has found the file's bytes unchanged, an entry keeps those bytes
+// and every read compares them; after that, any change shows in the identity.
+
+#include "platform/foundation/FileIdentity.h"
+#include "platform/foundation/PropertyListFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+class PropertyListCache {
+public:
+    // The clock that stamps files, in nanoseconds of real time, read at its coarse tick.
+    using Clock = std::function<std::int64_t()>;
+    static std::int64_t coarseRealTime();
+
+    explicit PropertyListCache(Clock clock = &coarseRealTime, std::size_t maxEntries = 16);
+    static PropertyListCache& shared();
+
+    // The file's status and, when it holds a dictionary, the dictionary, shared with
+    // every other reader: it must never be changed.
+    SharedPropertyListRead read(const std::filesystem::path& path);
+    // The same as a tree of the caller's own. A file that changed since the last read is
+    // parsed for the caller alone: the cache then keeps no second tree of it.
+    PropertyListRead readOwn(const std::filesystem::path& path);
+    // The file's status alone: after a read or a write of the file as it is now, without
+    // parsing it again.
+    PropertyListRead::Status status(const std::filesystem::path& path);
+
+    // Noted before a write, for wrote().
+    std::int64_t now() const { return clock_(); }
+    // After bytes were written to path (the write began at startedAt): the file holds a
+    // dictionary, and the tree, when given, is the one they hold. The cache owns that tree
+    // from now on: nobody may keep or change any container in it.
+    void wrote(const std::filesystem::path& path, std::int64_t startedAt, std::string bytes,
+               std::optional<Dictionary> tree);
+    void forget(const std::filesystem::path& path);
+
+private:
+    struct Entry {
+        std::filesystem::path path;
+        FileIdentity identity;
+        PropertyListRead::Status status = PropertyListRead::Status::Missing;
+        std::optional<Dictionary> tree;
+        // The file's bytes while its last change may still be followed by another one of
+        // the same identity; empty once a read found them unchanged in a later tick.
+        std::optional<std::string> bytes;
+        std::uint64_t lastUse = 0;
+    };
+
+    Entry* find(const std::filesystem::path& path);
+    void drop(const std::filesystem::path& path);
+    // The entry that still describes the file, if any; a stale one is dropped.
+    Entry* current(const std::filesystem::path& path);
+    // The entry's tree, parsed from its kept bytes when it has none; nullopt when it has
+    // neither.
+    static std::optional<Dictionary> treeOf(const Entry& entry);
+    // Reads and parses the file; the cache keeps the tree only when keepTree says so.
+    PropertyListRead parseAfresh(const std::filesystem::path& path, bool keepTree);
+    Entry& store(Entry entry, std::int64_t startedAt);
+    static SharedPropertyListRead resultOf(const Entry& entry);
+    static SharedPropertyListRead asShared(PropertyListRead read);
+
+    Clock clock_;
+    std::size_t maxEntries_;
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+    std::uint64_t uses_ = 0;
+};
+
+} // namespace foundation
