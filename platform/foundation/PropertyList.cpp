@@ -57,6 +57,10 @@ Result<std::string> PropertyList::serializeXML(const Value& value) {
     return XmlPropertyListWriter::write(value);
 }
 
+bool PropertyList::canStoreAsXML(std::string_view text) {
+    return XmlPropertyListWriter::canCarry(text);
+}
+
 std::string PropertyList::serializeBinary(const Value& value) {
     return BinaryPropertyListWriter::write(value);
 }

@@ -27,6 +27,9 @@ public:
 
     // Apple's XML layout. Refuses (Error::Kind::Invalid) a string XML cannot carry.
     static Result<std::string> serializeXML(const Value& value);
+    // False for text the XML form cannot carry: a control character other than tab, line
+    // feed and carriage return, U+FFFE, U+FFFF, or anything that is no well-formed UTF-8.
+    static bool canStoreAsXML(std::string_view text);
     // "bplist00", used where the system carries user info as a binary property list.
     static std::string serializeBinary(const Value& value);
 };

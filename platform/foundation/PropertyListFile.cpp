@@ -30,6 +30,13 @@ Result<void> keepUnreadableFile(const fs::path& path) {
     return FileSystem::copyAtomically(path, kept);
 }
 
+// The XML form, which the XML writer refuses only for a text it cannot carry; such a
+// document would otherwise never be saved again.
+std::string serialize(const Dictionary& dictionary) {
+    Result<std::string> xml = PropertyList::serializeXML(dictionary);
+    return xml ? std::move(*xml) : PropertyList::serializeBinary(dictionary);
+}
+
 // Writes bytes already serialized; tree, when given, is the dictionary they hold, which
 // becomes the cache's tree of the file.
 Result<void> writeSerialized(const fs::path& path, std::string bytes, std::optional<Dictionary> tree) {
@@ -64,13 +71,11 @@ Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dict
     std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
     if (!path)
         return notADevicePath(devicePath);
-    Result<std::string> xml = PropertyList::serializeXML(dictionary);
-    if (!xml)
-        return xml.error();
+    std::string bytes = serialize(dictionary);
     Recorder& recorder = Recorder::shared();
-    Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, *xml) : Dictionary();
+    Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, bytes) : Dictionary();
     Result<void> written =
-        writeSerialized(*path, std::move(*xml), owned ? std::optional(dictionary) : std::nullopt);
+        writeSerialized(*path, std::move(bytes), owned ? std::optional(dictionary) : std::nullopt);
     if (written)
         recorder.record(Recorder::kindFileWritten, std::string(devicePath), std::move(versions));
     return written;
@@ -118,10 +123,7 @@ PropertyListRead PropertyListFile::readHost(const fs::path& path) {
 }
 
 Result<void> PropertyListFile::writeHost(const fs::path& path, const Dictionary& dictionary) {
-    Result<std::string> xml = PropertyList::serializeXML(dictionary);
-    if (!xml)
-        return xml.error();
-    return writeSerialized(path, std::move(*xml), std::nullopt);
+    return writeSerialized(path, serialize(dictionary), std::nullopt);
 }
 
 } // namespace foundation

@@ -39,8 +39,10 @@ public:
     // By device path ("/var/mobile/Library/Preferences/x.plist"), resolved in the root.
     static PropertyListRead read(std::string_view devicePath);
     static SharedPropertyListRead readShared(std::string_view devicePath);
-    // Atomic, durable XML write. When the file exists but cannot be read, its bytes are
-    // first kept as "<name>.unreadable" (the newest only), so nothing is destroyed.
+    // Atomic, durable XML write; a dictionary holding a text XML cannot carry (it can
+    // come in a binary file) is written in the binary form instead, which carries every
+    // string. When the file exists but cannot be read, its bytes are first kept as
+    // "<name>.unreadable" (the newest only), so nothing is destroyed.
     static Result<void> write(std::string_view devicePath, const Dictionary& dictionary);
     // Reads the file as it is now (missing or unreadable: empty), sets key to a copy of
     // value and writes the whole dictionary back, keeping every other key.

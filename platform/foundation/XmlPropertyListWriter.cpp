@@ -19,13 +19,10 @@ constexpr std::string_view footer = "</plist>\n";
 // Base64 lines of data are as long as the system makes them.
 constexpr std::size_t base64LineLength = 76;
 
-bool isCarriableByXml(std::string_view text) {
-    for (char character : text) {
-        auto byte = static_cast<unsigned char>(character);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
-            return false;
-    }
-    return Utf8::isValid(text);
+// U+FFFE and U+FFFF, encoded EF BF BE and EF BF BF.
+bool isFFFEOrFFFF(std::string_view bytes) {
+    return bytes.size() == 3 && bytes.starts_with("\xEF\xBF") &&
+           (static_cast<unsigned char>(bytes[2]) | 1) == 0xBF;
 }
 
 void appendEscaped(std::string& output, std::string_view text) {
@@ -77,6 +74,18 @@ std::string realText(double number) {
 
 } // namespace
 
+bool XmlPropertyListWriter::canCarry(std::string_view text) {
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        auto byte = static_cast<unsigned char>(text[index]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return false;
+        if (byte == 0xEF && isFFFEOrFFFF(text.substr(index, 3)))
+            return false;
+    }
+    // Well-formed UTF-8 holds no surrogates.
+    return Utf8::isValid(text);
+}
+
 Result<std::string> XmlPropertyListWriter::write(const Value& value) {
     XmlPropertyListWriter writer;
     writer.output_.append(header);
@@ -110,7 +119,7 @@ void XmlPropertyListWriter::appendLeaf(std::string_view tag, std::string_view te
 }
 
 bool XmlPropertyListWriter::appendText(std::string_view tag, std::string_view text, std::size_t level) {
-    if (!isCarriableByXml(text)) {
+    if (!canCarry(text)) {
         refusedText_ = printablePrefix(text);
         return false;
     }

@@ -14,9 +14,12 @@ namespace foundation {
 
 class XmlPropertyListWriter {
 public:
-    // Refuses (Error::Kind::Invalid) a string or key XML cannot carry: invalid UTF-8
-    // or a control character other than tab, line feed and carriage return.
+    // Refuses (Error::Kind::Invalid) a string or key XML cannot carry.
     static Result<std::string> write(const Value& value);
+    // False for text holding a character XML 1.0 forbids (a control character other
+    // than tab, line feed and carriage return, U+FFFE, U+FFFF, a surrogate) or that is
+    // no well-formed UTF-8.
+    static bool canCarry(std::string_view text);
 
 private:
     bool appendValue(const Value& value, std::size_t level);

@@ -4,6 +4,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Recorder.h"
+#include "tests/support/Plistlib.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <fstream>
@@ -140,15 +141,38 @@ TEST_F(PropertyListFileTest, OverSizeFileReadsAsUnreadableAndIsKept) {
     EXPECT_TRUE(PropertyListFile::read(devicePath).hasDictionary());
 }
 
-TEST_F(PropertyListFileTest, RefusedValueLeavesTheOldFileAndRecordsNothing) {
-    ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
-    const std::string before = bytesOf(hostPath());
-    Recorder::shared().clear();
+// A text the XML form cannot carry (it can come in a binary file) would make the file
+// unsavable: such a document is written in the binary form, every other one as XML.
+TEST_F(PropertyListFileTest, ADocumentXmlCannotCarryIsWrittenInTheBinaryForm) {
+    if (!testsupport::plistlibAvailable())
+        GTEST_SKIP() << "python3 with plistlib is not installed";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a control character", "a\x01" "b"},
+        {"U+FFFE", "a\xEF\xBF\xBE"},
+        {"U+FFFF in a key", "\xEF\xBF\xBF"},
+        {"a bell", "bell \x07"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Dictionary holding{{"Enabled", Array{Dictionary{{"keyword", test.text}}}}, {test.text, 1}};
+        Recorder::shared().clear();
+        ASSERT_TRUE(PropertyListFile::write(devicePath, holding).ok());
+        EXPECT_TRUE(bytesOf(hostPath()).starts_with("bplist00"));
+        EXPECT_EQ(PropertyListFile::read(devicePath).dictionary, holding);
+        EXPECT_EQ(Recorder::shared().eventsOfKind(Recorder::kindFileWritten).size(), 1u);
+        std::optional<nlohmann::json> independent = testsupport::readWithPlistlib(hostPath());
+        ASSERT_TRUE(independent) << "plistlib cannot read the file";
+        EXPECT_EQ((*independent)["Enabled"][0]["keyword"], test.text);
+        EXPECT_EQ((*independent)[test.text], 1);
 
-    Result<void> refused = PropertyListFile::write(devicePath, Dictionary{{"bad", "bell \x07"}});
-    EXPECT_FALSE(refused.ok());
-    EXPECT_EQ(bytesOf(hostPath()), before);
-    EXPECT_TRUE(Recorder::shared().eventsOfKind(Recorder::kindFileWritten).empty());
+        ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+        EXPECT_TRUE(bytesOf(hostPath()).starts_with("<?xml")) << "a document XML carries goes back to XML";
+        EXPECT_FALSE(fs::exists(keptPath()));
+    }
 }
 
 TEST_F(PropertyListFileTest, RelativeDevicePathIsNeitherReadNorWritten) {

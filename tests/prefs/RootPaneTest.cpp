@@ -2,16 +2,21 @@
 // confirmation, and the web links of its rows.
 
 #include "hosts/settings/SettingsApp.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/DistributedNotificationCenter.h"
+#include "platform/preferences/PSSwitchTableCell.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UISwitch.h"
 #include "prefs/root/VLMRootListController.h"
 #include "tests/prefs/PaneScreen.h"
 #include "tests/prefs/TestDevice.h"
+#include "tests/support/Plistlib.h"
 
 #include <fstream>
 #include <memory>
@@ -172,4 +177,29 @@ TEST_F(RootPaneTest, HelpRowsOpenTheBundlesHttpsAddresses) {
     EXPECT_EQ(opened[1].name, info.string("VLMChatGroupURL"));
     EXPECT_TRUE(opened[0].name.starts_with("https://"));
     EXPECT_TRUE(opened[1].name.starts_with("https://"));
+}
+
+// A main file that came in the binary form holding a text XML cannot carry (a control
+// character in a keyword) is saved again, in the binary form, by the root pane's switch.
+TEST_F(RootPaneTest, TheEnabledSwitchSavesABinaryMainFileHoldingAControlCharacter) {
+    if (!testsupport::plistlibAvailable())
+        GTEST_SKIP() << "python3 with plistlib is not installed";
+    const foundation::Dictionary main{
+        {"enabled", true},
+        {"Enabled", foundation::Array{foundation::Dictionary{
+                        {"sectionID", "com.example.mail"},
+                        {"items", foundation::Array{foundation::Dictionary{{"keyword", "a\x01"
+                                                                                       "b"}}}}}}}};
+    const auto file = device.hostPath("/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist");
+    ASSERT_TRUE(
+        foundation::FileSystem::writeAtomically(file, foundation::PropertyList::serializeBinary(main)).ok());
+    pane->reloadSpecifiers();
+    cellOf<PSSwitchTableCell>(*pane, "Enabled")->control()->userSetOn(false);
+
+    std::optional<nlohmann::json> read = testsupport::readWithPlistlib(file);
+    ASSERT_TRUE(read) << "plistlib cannot read the main file";
+    EXPECT_EQ((*read)["enabled"], false);
+    EXPECT_EQ((*read)["Enabled"][0]["items"][0]["keyword"], "a\x01"
+                                                            "b");
+    EXPECT_TRUE(foundation::FileSystem::read(file, 1 << 20)->starts_with("bplist00"));
 }

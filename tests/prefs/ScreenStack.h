@@ -20,6 +20,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "prefs/applist/AppListReceiver.h"
 #include "tests/prefs/TestDevice.h"
+#include "tests/support/Plistlib.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,6 +31,11 @@ namespace prefs::testsupport {
 
 class ScreenStack {
 public:
+    // What a text-entry alert comes back with when its text cannot be stored.
+    static constexpr const char* unstorableTextMessage =
+        "The text holds a character that cannot be saved, such as a control character. Please remove it and "
+        "try again.";
+
     ScreenStack() {
         device_.installBundle();
         window_->setRootViewController(navigation_);
@@ -93,6 +99,12 @@ public:
     }
     void writeFile(const std::string& devicePath, const foundation::Dictionary& contents) const {
         EXPECT_TRUE(foundation::PropertyListFile::write(devicePath, contents).ok());
+    }
+    // The file as Python's plistlib reads it; fails the test when it cannot.
+    nlohmann::json readWithPlistlib(const std::string& devicePath) const {
+        std::optional<nlohmann::json> read = ::testsupport::readWithPlistlib(device_.hostPath(devicePath));
+        EXPECT_TRUE(read) << "plistlib cannot read " << devicePath;
+        return read.value_or(nlohmann::json());
     }
     std::size_t writesOf(const std::string& devicePath) const {
         std::size_t count = 0;

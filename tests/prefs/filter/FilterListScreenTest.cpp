@@ -2,6 +2,8 @@
 // dragging within and between the lists, deleting, opening a rule, adding one, and the
 // first-visit reminder.
 
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -149,6 +151,35 @@ TEST_F(FilterListScreen, PickingAnApplicationAddsARuleThatShowsOnReturn) {
     EXPECT_EQ(identifiers(stored("Enabled")), (Names{"com.example.mail", "com.example.notes"}));
     EXPECT_EQ(ScreenStack::rowTitles(listTable(), 0), (Names{"Mail", "Notes"}))
         << "the list reloaded the file on return";
+}
+
+// A main file that came in the binary form holding a text XML cannot carry stays
+// savable: moving a rule and adding one reach the file, still in the binary form.
+TEST_F(FilterListScreen, ABinaryMainFileHoldingAControlCharacterIsSavedAgain) {
+    const Dictionary main{{"Enabled", Array{rule("com.example.mail", Array{item("message", "contains",
+                                                                                "a\x01"
+                                                                                "b")}),
+                                            rule("com.example.chat")}},
+                          {"Disabled", Array()}};
+    const auto file = stack.device().hostPath(FilterRuleStore::mainFilePath);
+    ASSERT_TRUE(
+        foundation::FileSystem::writeAtomically(file, foundation::PropertyList::serializeBinary(main)).ok());
+    openFilterList();
+    const Dictionary apps{{"com.example.mail", "Mail"}, {"com.example.notes", "Notes"}};
+    stack.answerAppList(apps);
+    ASSERT_TRUE(listTable().userMoveRow({0, 0}, {1, 0}));
+    filterList->navigationItem().rightBarButtonItem()->userTap();
+    auto picker = std::dynamic_pointer_cast<VLMAppListViewController>(stack.top());
+    ASSERT_NE(picker, nullptr);
+    stack.answerAppList(apps);
+    ASSERT_TRUE(picker->tableView()->userSelectRow({0, 1}));
+
+    const nlohmann::json read = stack.readWithPlistlib(FilterRuleStore::mainFilePath);
+    EXPECT_EQ(read["Enabled"][0]["sectionID"], "com.example.chat");
+    EXPECT_EQ(read["Enabled"][1]["sectionID"], "com.example.notes");
+    EXPECT_EQ(read["Disabled"][0]["items"][0]["keyword"], "a\x01"
+                                                          "b");
+    EXPECT_TRUE(foundation::FileSystem::read(file, 1 << 20)->starts_with("bplist00"));
 }
 
 TEST_F(FilterListScreen, ANewFileHoldsBothListsOnceTheListIsLeft) {
