@@ -115,7 +115,7 @@ bool VMLDNDKeywordController::isKeywordRow(const NSIndexPath& indexPath) const {
 void VMLDNDKeywordController::presentAddAlert() {
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     presentViewController(
-        TextEntryAlert::make("Add penetrating keywords", std::string(), "OK",
+        TextEntryAlert::make(weakSelf, "Add penetrating keywords", std::string(), "OK",
                              [weakSelf](const std::string& text) {
                                  if (auto self = weakSelf.lock())
                                      static_cast<VMLDNDKeywordController&>(*self).addKeyword(text);

@@ -69,8 +69,8 @@ void VLMEditItemController::didSelectRowAtIndexPath(UITableView&, const NSIndexP
 }
 
 void VLMEditItemController::presentKeywordDialog(const NSIndexPath& indexPath) {
-    presentForRow(TextEntryAlert::make("Edit keyword", _item.string(keywordKey).value_or(std::string()),
-                                       "Confirm",
+    presentForRow(TextEntryAlert::make(weak_from_this(), "Edit keyword",
+                                       _item.string(keywordKey).value_or(std::string()), "Confirm",
                                        [this, alive = weak_from_this()](const std::string& text) {
                                            if (alive.lock())
                                                store(_item, keywordKey, text);

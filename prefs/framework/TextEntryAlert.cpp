@@ -1,25 +1,44 @@
 #include "prefs/framework/TextEntryAlert.h"
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UITextField.h"
 #include "prefs/framework/Localization.h"
 
-std::shared_ptr<UIAlertController> TextEntryAlert::make(std::string_view titleKey, std::string text,
+std::shared_ptr<UIAlertController> TextEntryAlert::make(std::weak_ptr<UIViewController> presenter,
+                                                        std::string_view titleKey, std::string text,
                                                         std::string_view confirmKey, OnConfirm onConfirm) {
-    auto alert = UIAlertController::alertControllerWithTitle(Localization::string(titleKey), std::string(),
-                                                             UIAlertControllerStyle::Alert);
+    return make(std::move(presenter), titleKey, std::move(text), confirmKey, std::move(onConfirm),
+                std::string());
+}
+
+std::shared_ptr<UIAlertController> TextEntryAlert::make(std::weak_ptr<UIViewController> presenter,
+                                                        std::string_view titleKey, std::string text,
+                                                        std::string_view confirmKey, OnConfirm onConfirm,
+                                                        std::optional<std::string> message) {
+    auto alert = UIAlertController::alertControllerWithTitle(
+        Localization::string(titleKey), std::move(message), UIAlertControllerStyle::Alert);
     alert->addTextFieldWithConfigurationHandler(
         [&text](UITextField& field) { field.setText(std::move(text)); });
     // The alert owns its field and its actions, so the action holds the field weakly.
     std::weak_ptr<UITextField> field = alert->textFields().front();
-    alert->addAction(UIAlertAction::actionWithTitle(Localization::string(confirmKey),
-                                                    UIAlertActionStyle::Destructive,
-                                                    [field, onConfirm](UIAlertAction&) {
-                                                        auto shown = field.lock();
-                                                        if (shown && onConfirm)
-                                                            onConfirm(shown->text());
-                                                    }));
+    alert->addAction(UIAlertAction::actionWithTitle(
+        Localization::string(confirmKey), UIAlertActionStyle::Destructive,
+        [field, presenter, title = std::string(titleKey), confirm = std::string(confirmKey),
+         onConfirm](UIAlertAction&) {
+            auto shown = field.lock();
+            if (!shown || !onConfirm)
+                return;
+            if (foundation::PropertyList::canStoreAsXML(shown->text())) {
+                onConfirm(shown->text());
+                return;
+            }
+            if (auto host = presenter.lock())
+                host->presentViewController(make(presenter, title, shown->text(), confirm, onConfirm,
+                                                 Localization::string(refusalKey)),
+                                            true);
+        }));
     alert->addAction(
         UIAlertAction::actionWithTitle(Localization::string("Cancel"), UIAlertActionStyle::Cancel));
     return alert;

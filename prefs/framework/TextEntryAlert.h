@@ -6,18 +6,34 @@
 // titled with the label of confirmKey and a cancel-style "Cancel" that does nothing.
 // Confirming hands the field's text to the callback exactly as typed: nothing is trimmed
 // and an empty field gives the empty string. The caller presents the alert animated.
+//
+// A text the preference files cannot store as XML (a control character other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF, broken UTF-8) is refused: the callback
+// is not called, and the same dialog comes back on the presenter with the text as typed
+// and a message that says why, so nothing changes until the user fixes or cancels it.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class UIAlertController;
+class UIViewController;
 
 class TextEntryAlert {
 public:
     using OnConfirm = std::function<void(const std::string& text)>;
 
-    static std::shared_ptr<UIAlertController> make(std::string_view titleKey, std::string text,
+    static constexpr std::string_view refusalKey = "This text holds a character that cannot be saved.";
+
+    static std::shared_ptr<UIAlertController> make(std::weak_ptr<UIViewController> presenter,
+                                                   std::string_view titleKey, std::string text,
                                                    std::string_view confirmKey, OnConfirm onConfirm);
+
+private:
+    static std::shared_ptr<UIAlertController> make(std::weak_ptr<UIViewController> presenter,
+                                                   std::string_view titleKey, std::string text,
+                                                   std::string_view confirmKey, OnConfirm onConfirm,
+                                                   std::optional<std::string> message);
 };

@@ -125,7 +125,8 @@ void VLMReplaceItemController::didSelectRowAtIndexPath(UITableView& tableView, c
         presentViewController(ChoiceSheet::make(row->labelKey, row->choices, store), true);
         break;
     case Editing::Text:
-        presentViewController(TextEntryAlert::make(row->alertTitleKey, valueOf(key), "Confirm", store), true);
+        presentViewController(
+            TextEntryAlert::make(weak_from_this(), row->alertTitleKey, valueOf(key), "Confirm", store), true);
         break;
     case Editing::Application:
         pushController(VLMAppListViewController::make(*this));

@@ -181,6 +181,46 @@ TEST_F(RuleEditors, TheItemEditorStoresTypeMethodAndTheKeywordExactlyAsTyped) {
     EXPECT_EQ(ScreenStack::rowTitles(*editor->tableView())[3], "Subtitle Contains ");
 }
 
+// A keyword the file could not store as XML is refused at the alert, which comes back
+// with the text and says why; the rest of the screen's edits keep reaching the file.
+TEST_F(RuleEditors, AKeywordTheFileCannotStoreIsRefusedAtTheAlert) {
+    auto editor = openSingleRule(rule("com.example.mail", twoItems));
+    auto itemEditor = openItem(*editor, 3);
+    UITableView& table = *itemEditor->tableView();
+    for (std::string unstorable : {std::string("a\x01"
+                                               "b"),
+                                   std::string("a\xEF\xBF\xBE"), std::string("nul\0", 4)}) {
+        SCOPED_TRACE(unstorable);
+        ASSERT_TRUE(table.userSelectRow({0, 2}));
+        stack.enterText(unstorable, "Confirm");
+        ASSERT_NE(stack.alert(), nullptr) << "no refusal";
+        EXPECT_EQ(stack.alert()->title(), "Edit Keyword");
+        EXPECT_EQ(stack.alert()->message(), ScreenStack::unstorableTextMessage);
+        EXPECT_EQ(stack.alert()->textFields().at(0)->text(), unstorable);
+        EXPECT_EQ(stack.actionTitles(), (Names{"Confirm", "Cancel"}));
+        // Confirming it unchanged is refused again; Cancel leaves everything as it was.
+        ASSERT_TRUE(stack.alert()->userChooseAction("Confirm"));
+        ASSERT_NE(stack.alert(), nullptr);
+        ASSERT_TRUE(stack.alert()->userChooseAction("Cancel"));
+        EXPECT_EQ(stack.alert(), nullptr);
+        EXPECT_EQ(ScreenStack::rowTitles(table)[2], "Keyword : abc");
+    }
+
+    choose(table, 0, "Subtitle");
+    ASSERT_TRUE(table.userSelectRow({0, 2}));
+    stack.enterText("a\x01"
+                    "b",
+                    "Confirm");
+    stack.enterText("ab", "Confirm");
+    EXPECT_EQ(stack.alert(), nullptr);
+    stack.back();
+    stack.back();
+    const nlohmann::json file = stack.readWithPlistlib(FilterRuleStore::mainFilePath);
+    EXPECT_EQ(file["Enabled"][0]["items"][0],
+              (nlohmann::json{{"type", "subtitle"}, {"method", "regular"}, {"keyword", "ab"}}));
+    EXPECT_EQ(file["Enabled"][0]["items"][1]["keyword"], " spaced ");
+}
+
 TEST_F(RuleEditors, StoredValuesWithoutATranslationShowAsThemselves) {
     Dictionary odd = rule("com.example.mail", Array{item("body", "fuzzy", "k")});
     odd.set("mode", "greylist");

@@ -89,6 +89,27 @@ TEST_F(DNDKeywordScreen, TheAddAlertTakesTextAsTypedAndIgnoresOnlyAnEmptyText) {
     EXPECT_EQ(stack.alert(), nullptr);
 }
 
+// A keyword the file could not store as XML is refused at the alert; the deletion made
+// before stays made and reaches the file.
+TEST_F(DNDKeywordScreen, AKeywordTheFileCannotStoreIsRefusedAtTheAlert) {
+    storeKeywords({"a", "b"});
+    open();
+    ASSERT_TRUE(table().userDeleteRow({0, 0}));
+    add("x\x01"
+        "y");
+    ASSERT_NE(stack.alert(), nullptr) << "no refusal";
+    EXPECT_EQ(stack.alert()->title(), "Add a Penetrating Keyword");
+    EXPECT_EQ(stack.alert()->message(), ScreenStack::unstorableTextMessage);
+    EXPECT_EQ(stack.alert()->textFields().at(0)->text(), "x\x01"
+                                                         "y");
+    stack.enterText("xy", "OK");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"b", "xy", "New"}));
+    add("\xEF\xBF\xBF");
+    ASSERT_TRUE(stack.alert()->userChooseAction("Cancel"));
+    stack.back();
+    EXPECT_EQ(stack.readWithPlistlib(KeywordFile::path), (nlohmann::json{{"dndkeywords", {"b", "xy"}}}));
+}
+
 TEST_F(DNDKeywordScreen, ADeletionReachesTheFileOnlyWithTheNextStore) {
     storeKeywords({"a", "b", "c"});
     open();

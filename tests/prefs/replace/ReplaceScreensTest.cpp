@@ -254,6 +254,33 @@ TEST_P(ReplaceTextRows, StoreTheTextAsTypedAndEmptyAsEmpty) {
     EXPECT_EQ(storedRules().at(0).asDictionary()->size(), 7u);
 }
 
+// A text the file could not store as XML is refused at the alert, which comes back with
+// the text and says why; the editor's other edits keep reaching the file.
+TEST_P(ReplaceTextRows, RefuseATextTheFileCannotStoreAndKeepSavingTheRest) {
+    const TextRow& text = GetParam();
+    storeRules({rule("com.example.mail", {{text.key, "before"}})});
+    openList();
+    openEditor(0);
+    ASSERT_TRUE(editorTable().userSelectRow({0, text.row}));
+    stack.enterText("a\x01"
+                    "b",
+                    "Confirm");
+    ASSERT_NE(stack.alert(), nullptr) << "no refusal";
+    EXPECT_EQ(stack.alert()->title(), text.alertTitle);
+    EXPECT_EQ(stack.alert()->message(), ScreenStack::unstorableTextMessage);
+    EXPECT_EQ(stack.alert()->textFields().at(0)->text(), "a\x01"
+                                                         "b");
+    ASSERT_TRUE(stack.alert()->userChooseAction("Cancel"));
+    EXPECT_EQ(storedValue(0, text.key), "before");
+
+    ASSERT_TRUE(editorTable().userSelectRow({0, 0}));
+    ASSERT_TRUE(stack.alert()->userChooseAction("Subtitle"));
+    stack.back();
+    const nlohmann::json file = stack.readWithPlistlib(ReplacementFile::path);
+    EXPECT_EQ(file["Enabled"][0]["type"], "subtitle");
+    EXPECT_EQ(file["Enabled"][0][text.key], "before");
+}
+
 INSTANTIATE_TEST_SUITE_P(Editor, ReplaceTextRows,
                          testing::Values(TextRow{2, "keyword", "Edit Keyword"},
                                          TextRow{4, "replaceTitle", "Edit Title"},
