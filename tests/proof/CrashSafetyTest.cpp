@@ -5,6 +5,7 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "tests/proof/ProofFile.h"
 #include "tests/support/TemporaryFolder.h"
@@ -105,6 +106,10 @@ protected:
         if (read.status == foundation::PropertyListRead::Status::Missing)
             return std::nullopt;
         EXPECT_TRUE(read.hasDictionary()) << "the file is partial, empty or not a property list";
+        const foundation::Result<std::string> bytes =
+            foundation::FileSystem::read(target(), foundation::PropertyList::maxBytes);
+        EXPECT_TRUE(bytes && bytes->starts_with(file.signature()))
+            << "the file is not in the form its contents need";
         const std::optional<std::int64_t> generation = file.generationIn(read.dictionary);
         EXPECT_TRUE(generation) << "the file holds no whole generation";
         return generation;

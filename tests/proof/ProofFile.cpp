@@ -124,8 +124,9 @@ std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFi
 } // namespace
 
 const std::vector<ProofFile::Kind>& ProofFile::allKinds() {
-    static const std::vector<Kind> kinds = {Kind::Domain,   Kind::FilterRules, Kind::Replacements,
-                                            Kind::Keywords, Kind::ImportMerge, Kind::AppendMerge};
+    static const std::vector<Kind> kinds = {Kind::Domain,           Kind::FilterRules, Kind::Replacements,
+                                            Kind::Keywords,         Kind::ImportMerge, Kind::AppendMerge,
+                                            Kind::BinaryFilterRules};
     return kinds;
 }
 
@@ -142,6 +143,10 @@ std::int64_t ProofFile::generations() const {
     return kind_ == Kind::AppendMerge ? 400 : 1000;
 }
 
+std::string_view ProofFile::signature() const {
+    return kind_ == Kind::BinaryFilterRules ? "bplist00" : "<?xml";
+}
+
 std::string ProofFile::name() const {
     switch (kind_) {
     case Kind::Domain:
@@ -156,6 +161,8 @@ std::string ProofFile::name() const {
         return "import";
     case Kind::AppendMerge:
         return "append";
+    case Kind::BinaryFilterRules:
+        return "binary";
     }
     return {};
 }
@@ -167,6 +174,7 @@ std::string ProofFile::devicePath() const {
     case Kind::FilterRules:
     case Kind::ImportMerge:
     case Kind::AppendMerge:
+    case Kind::BinaryFilterRules:
         return FilterRuleStore::mainFilePath;
     case Kind::Replacements:
         return ReplacementFile::path;
@@ -182,6 +190,7 @@ void ProofFile::save(std::int64_t generation) const {
         (void)PreferenceDomain::named(domainName)->setValue(proofKey, payload(generation));
         break;
     case Kind::FilterRules:
+    case Kind::BinaryFilterRules:
         FilterRuleStore::save(expectedContents(generation));
         break;
     case Kind::Replacements:
@@ -216,6 +225,17 @@ Dictionary ProofFile::expectedContents(std::int64_t generation) const {
         return {{FilterRuleStore::enabledKey, rules(generation, FilterRuleStore::newRule)},
                 {FilterRuleStore::disabledKey, Array{}},
                 {proofKey, payload(generation)}};
+    case Kind::BinaryFilterRules: {
+        // A keyword with a control character, as a main file that came in the binary
+        // form may hold.
+        Dictionary contents = ProofFile(Kind::FilterRules).expectedContents(generation);
+        Dictionary rule = *contents.array(FilterRuleStore::enabledKey)->at(0).asDictionary();
+        Dictionary item = FilterRuleStore::newConditionItem();
+        item.set("keyword", "a\x01"
+                            "b");
+        FilterRuleStore::items(rule)->append(item);
+        return contents;
+    }
     case Kind::Replacements:
         return {{ReplacementFile::rulesKey, rules(generation, ReplacementFile::newRule)},
                 {proofKey, payload(generation)}};

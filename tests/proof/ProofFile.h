@@ -16,7 +16,15 @@ namespace proof {
 
 class ProofFile {
 public:
-    enum class Kind { Domain, FilterRules, Replacements, Keywords, ImportMerge, AppendMerge };
+    enum class Kind {
+        Domain,
+        FilterRules,
+        Replacements,
+        Keywords,
+        ImportMerge,
+        AppendMerge,
+        BinaryFilterRules
+    };
 
     static const std::vector<Kind>& allKinds();
     static std::optional<Kind> kindNamed(std::string_view name);
@@ -26,6 +34,9 @@ public:
     std::string name() const;
     // How many generations the crash test saves.
     std::int64_t generations() const;
+    // How the saved file begins: the XML declaration, or the binary form's signature
+    // for contents XML cannot carry.
+    std::string_view signature() const;
     std::string devicePath() const;
 
     // Writes generation `generation` as the bundle writes this file.
