@@ -1,10 +1,13 @@
 // Do-not-disturb keywords on the web display: added through the alert (a duplicate kept,
-// an empty one ignored), one deleted, and "lan.kavor.velmo.dndkeywords.plist", which the
-// deletion reaches only with the next write, when the screen goes.
+// an empty one ignored, one the file cannot store refused with the reason shown), one
+// deleted, and "lan.kavor.velmo.dndkeywords.plist", which the deletion reaches only with
+// the next write, when the screen goes.
 
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { repository } from './device.mjs';
 import { Phone, skip, until } from './phone.mjs';
 
 let phone;
@@ -48,4 +51,24 @@ test('a deletion reaches the file when the screen goes', { skip }, async () => {
   await phone.back();
   await phone.page.getByRole('switch', { name: 'Enabled' }).waitFor();
   assert.deepEqual(keywords(), ['urgent', ' call me ']);
+});
+
+test('a keyword holding a control character is refused at the alert, with the reason shown', { skip }, async () => {
+  const { page } = phone;
+  await phone.tapRow('Do Not Disturb Keywords');
+  await phone.shows('Keywords');
+  await phone.tapRow(/^New$/);
+  await phone.typeInAlert('a\u0001b');
+  await phone.dialog().getByRole('button', { name: 'OK', exact: true }).click();
+
+  const reason = phone.dialog().getByText(phone.label('This text holds a character that cannot be saved.'));
+  await reason.waitFor();
+  assert.equal(await phone.dialog().getByRole('textbox').inputValue(), 'a\u0001b');
+  await page.locator('#screen').screenshot({ path: path.join(repository, 'test-output', 'keyword-refused.png') });
+  assert.deepEqual(keywords(), ['urgent', ' call me ']);
+
+  await phone.typeInAlert('ab');
+  await phone.choose('OK');
+  await until(async () => (await keywordRows()).includes('ab'), 'the fixed keyword');
+  assert.deepEqual(keywords(), ['urgent', ' call me ', 'ab']);
 });
