@@ -6,20 +6,21 @@
 #include "platform/display/ScreenFeed.h"
 #include "platform/display/WebAssets.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/http/ListeningSocket.h"
+#include "platform/http/Server.h"
 
 #include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <future>
-#include <httplib.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <thread>
 
 using foundation::Error;
 using foundation::Result;
+using http::Request;
+using http::Response;
 using nlohmann::json;
 
 namespace display {
@@ -31,7 +32,7 @@ constexpr const char* contentSecurityPolicy =
     "script-src 'self'; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
 
-httplib::Headers securityHeaders() {
+http::Fields securityHeaders() {
     return {
         {"Content-Security-Policy", contentSecurityPolicy},
         {"X-Content-Type-Options", "nosniff"},
@@ -43,13 +44,14 @@ httplib::Headers securityHeaders() {
     };
 }
 
-void answer(httplib::Response& response, int status, const json& body) {
-    response.status = status;
-    response.set_content(jsonText(body), "application/json");
+Response answer(int status, const json& body) {
+    Response response(status);
+    response.setContent(jsonText(body), "application/json");
+    return response;
 }
 
-void answerError(httplib::Response& response, int status, const std::string& message) {
-    answer(response, status, {{"error", message}});
+Response answerError(int status, const std::string& message) {
+    return answer(status, {{"error", message}});
 }
 
 int statusOf(const Error& error) {
@@ -76,14 +78,6 @@ std::optional<std::uint64_t> numberIn(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
 }
 
-// Binding without SO_REUSEPORT (which cpp-httplib sets by default) makes a port that
-// another server listens on fail to bind instead of being shared with it. SO_REUSEADDR
-// stays, so a restarted host can take its port back at once.
-void bindExclusively(int socket) {
-    const int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
 } // namespace
 
 struct DisplayServer::Implementation {
@@ -98,21 +92,19 @@ struct DisplayServer::Implementation {
     std::unique_ptr<Display> display;
     std::unique_ptr<Inspector> inspector;
     std::shared_ptr<MainState> mainState = std::make_shared<MainState>();
-    httplib::Server server;
+    std::optional<http::ListeningSocket> ownSocket;
+    std::unique_ptr<http::Server> server;
     std::unique_ptr<RequestGuard> guard;
-    std::thread listener;
     std::atomic<int> openStreams{0};
-    int port = 0;
 
     explicit Implementation(Options givenOptions) : options(std::move(givenOptions)) {}
 
     ~Implementation() {
         mainState->display = nullptr;
+        inspector.reset();
         feed.close();
-        server.stop();
-        if (listener.joinable()) {
-            listener.join();
-        }
+        server.reset();
+        feed.setListener(nullptr);
     }
 
     // Runs work on the main thread and waits for its result, at most the time-out.
@@ -129,196 +121,175 @@ struct DisplayServer::Implementation {
         return result.get();
     }
 
-    Result<void> bind() {
-        server.set_socket_options(bindExclusively);
-        server.set_payload_max_length(RequestGuard::uploadBodyLimit);
-        server.set_keep_alive_timeout(2);
-        server.new_task_queue = [threads = options.workerThreads] {
-            return new httplib::ThreadPool(threads);
-        };
-        if (options.port == 0) {
-            port = server.bind_to_any_port("127.0.0.1");
-        } else if (server.bind_to_port("127.0.0.1", options.port)) {
-            port = options.port;
+    Result<void> listen() {
+        int listening = options.listeningSocket;
+        if (listening < 0) {
+            auto bound = http::ListeningSocket::bind(options.port);
+            if (!bound) {
+                return bound.error();
+            }
+            ownSocket.emplace(std::move(*bound));
+            listening = ownSocket->descriptor();
         }
-        if (port <= 0) {
-            return Error{Error::Kind::Refused, "cannot listen on 127.0.0.1:" + std::to_string(options.port) +
-                                                   " (another server holds it?)"};
+        // Made before the server starts, since it sees every request.
+        guard = std::make_unique<RequestGuard>(options.token, http::ListeningSocket::portOf(listening));
+        http::Server::Options serverOptions;
+        serverOptions.listeningSocket = listening;
+        serverOptions.handlerThreads = options.handlerThreads;
+        serverOptions.bodyLimit = RequestGuard::uploadBodyLimit;
+        serverOptions.defaultHeaders = securityHeaders();
+        server = std::make_unique<http::Server>(std::move(serverOptions));
+        route();
+        if (auto started = server->start(); !started) {
+            return started.error();
         }
-        guard = std::make_unique<RequestGuard>(options.token, port);
+        feed.setListener([server = server.get()] { server->wakeStreams(); });
         return {};
     }
 
     void route() {
-        server.set_default_headers(securityHeaders());
-        server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-            return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
-                                            : httplib::Server::HandlerResponse::Handled;
-        });
-        server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-            if (response.body.empty()) {
-                answerError(response, response.status,
-                            response.status == 404 ? "not found" : "the request failed");
-            }
-        });
+        server->admitWith([this](const Request& request) { return admit(request); });
+        server->otherwise([](const Request&) { return answerError(404, "not found"); });
         for (std::size_t index = 0; index < embeddedWebFileCount; ++index) {
             servePageFile(embeddedWebFiles[index].path);
         }
         servePageFile("/");
-        server.Get("/screen",
-                   [this](const httplib::Request&, httplib::Response& response) { screen(response); });
-        server.Get("/events",
-                   [this](const httplib::Request&, httplib::Response& response) { events(response); });
-        server.Get("/inspector", [this](const httplib::Request& request, httplib::Response& response) {
-            inspectorEvents(request, response);
-        });
-        server.Post("/input", [this](const httplib::Request& request, httplib::Response& response) {
-            input(request, response);
-        });
-        server.Get(R"(/image/(\d{1,19}))", [this](const httplib::Request& request,
-                                                  httplib::Response& response) { image(request, response); });
-        server.Get(R"(/font/(\d{1,19}))", [this](const httplib::Request& request,
-                                                 httplib::Response& response) { font(request, response); });
-        server.Get(R"(/download/(\d{1,9}))",
-                   [this](const httplib::Request& request, httplib::Response& response) {
-                       download(request, response);
-                   });
-        server.Post("/upload", [this](const httplib::Request& request, httplib::Response& response) {
-            upload(request, response);
-        });
+        server->get("/screen", [this](const Request&) { return screen(); });
+        server->get("/events", [this](const Request&) { return events(); });
+        server->get("/inspector", [this](const Request& request) { return inspectorEvents(request); });
+        server->post("/input", [this](const Request& request) { return input(request); });
+        server->get(R"(/image/(\d{1,19}))", [this](const Request& request) { return image(request); });
+        server->get(R"(/font/(\d{1,19}))", [this](const Request& request) { return font(request); });
+        server->get(R"(/download/(\d{1,9}))", [this](const Request& request) { return download(request); });
+        server->post("/upload", [this](const Request& request) { return upload(request); });
     }
 
     // The checks every request passes before its handler runs (and before its body is
-    // read): false when the request has been answered here.
-    bool admit(const httplib::Request& request, httplib::Response& response) {
-        if (!guard->isAllowedHost(request.get_header_value("Host"))) {
-            answerError(response, 421, "this server answers only to its own address");
-            return false;
+    // read), on the server's thread: an answer when the request is refused here.
+    std::optional<Response> admit(const Request& request) {
+        if (!guard->isAllowedHost(request.header("Host"))) {
+            return answerError(421, "this server answers only to its own address");
         }
         const bool page = request.method == "GET" && request.path == "/";
-        const auto credential =
-            guard->credential(request.get_header_value("Authorization"), request.get_header_value("Cookie"),
-                              page ? request.get_param_value("token") : std::string());
+        const auto credential = guard->credential(request.header("Authorization"), request.header("Cookie"),
+                                                  page ? request.queryValue("token") : std::string());
         if (credential == RequestGuard::Credential::None) {
-            answerError(response, 401, "open the address with its token");
-            return false;
+            return answerError(401, "open the address with its token");
         }
         if (credential == RequestGuard::Credential::Wrong) {
-            answerError(response, 403, "wrong token");
-            return false;
+            return answerError(403, "wrong token");
         }
-        if (request.method == "POST" && !admitWrite(request, response, credential)) {
-            return false;
+        if (request.method == "POST") {
+            if (auto refusal = admitWrite(request, credential)) {
+                return refusal;
+            }
         }
         if (credential == RequestGuard::Credential::Query) {
             // The token moves into a cookie, and the address bar keeps no token.
-            response.set_header("Set-Cookie", guard->setCookieHeader());
-            response.set_redirect("/", 303);
-            return false;
+            Response response(303);
+            response.setHeader("Set-Cookie", guard->setCookieHeader());
+            response.setHeader("Location", "/");
+            return response;
         }
-        return true;
+        return std::nullopt;
     }
 
-    bool admitWrite(const httplib::Request& request, httplib::Response& response,
-                    RequestGuard::Credential credential) {
-        if (!guard->isSameOriginWrite(request.get_header_value("Origin"),
-                                      request.get_header_value("Sec-Fetch-Site"), credential)) {
-            answerError(response, 403, "writes come only from the display's own page");
-            return false;
+    std::optional<Response> admitWrite(const Request& request, RequestGuard::Credential credential) {
+        if (!guard->isSameOriginWrite(request.header("Origin"), request.header("Sec-Fetch-Site"),
+                                      credential)) {
+            return answerError(403, "writes come only from the display's own page");
         }
-        if (request.has_header("Transfer-Encoding") || !request.has_header("Content-Length")) {
-            answerError(response, 411, "a write needs a Content-Length");
-            return false;
+        if (request.hasHeader("Transfer-Encoding") || !request.hasHeader("Content-Length")) {
+            return answerError(411, "a write needs a Content-Length");
         }
-        const auto length = numberIn(request.get_header_value("Content-Length"));
+        const auto length = numberIn(request.header("Content-Length"));
         if (!length || *length > RequestGuard::bodyLimit(request.path)) {
-            answerError(response, 413, "the request is too large");
-            return false;
+            return answerError(413, "the request is too large");
         }
-        return true;
+        return std::nullopt;
     }
 
     void servePageFile(const std::string& path) {
-        server.Get(path, [path](const httplib::Request&, httplib::Response& response) {
+        server->get(path, [path](const Request&) {
             const WebAsset* asset = WebAssets::find(path);
             if (asset == nullptr) {
-                answerError(response, 404, "no such file");
-                return;
+                return answerError(404, "no such file");
             }
-            response.set_content(std::string(asset->bytes), std::string(asset->contentType).c_str());
+            Response response;
+            response.setContent(std::string(asset->bytes), asset->contentType);
+            return response;
         });
     }
 
-    void screen(httplib::Response& response) {
+    Response screen() {
         auto text = onMain<std::string>([](Display& display) { return jsonText(display.current().json()); });
         if (!text) {
-            answerError(response, 503, "the device does not answer");
-            return;
+            return answerError(503, "the device does not answer");
         }
-        response.set_content(*text, "application/json");
+        Response response;
+        response.setContent(std::move(*text), "application/json");
+        return response;
     }
 
-    void input(const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
-            answerError(response, 415, "input is JSON");
-            return;
+    Response input(const Request& request) {
+        if (request.header("Content-Type").rfind("application/json", 0) != 0) {
+            return answerError(415, "input is JSON");
         }
         auto command = InputCommand::parse(request.body);
         if (!command) {
-            answerError(response, 400, command.error().message);
-            return;
+            return answerError(400, command.error().message);
         }
         auto result = onMain<Result<std::uint64_t>>(
             [command = std::move(*command)](Display& display) { return display.perform(command); });
         if (!result) {
-            answerError(response, 503, "the device does not answer");
-        } else if (!*result) {
-            answerError(response, statusOf(result->error()), result->error().message);
-        } else {
-            answer(response, 200, {{"ok", true}, {"screen", result->value()}});
+            return answerError(503, "the device does not answer");
         }
+        if (!*result) {
+            return answerError(statusOf(result->error()), result->error().message);
+        }
+        return answer(200, {{"ok", true}, {"screen", result->value()}});
     }
 
-    void image(const httplib::Request& request, httplib::Response& response) {
-        serveByIdentifier(request, response, &Display::image, "no such image");
+    Response image(const Request& request) {
+        return serveByIdentifier(request, &Display::image, "no such image");
     }
 
-    void font(const httplib::Request& request, httplib::Response& response) {
-        serveByIdentifier(request, response, &Display::font, "no such font");
+    Response font(const Request& request) {
+        return serveByIdentifier(request, &Display::font, "no such font");
     }
 
     // An image or a font by the identifier in the path.
-    void serveByIdentifier(const httplib::Request& request, httplib::Response& response,
-                           std::optional<Display::File> (Display::*find)(std::uint64_t),
-                           const std::string& missing) {
-        const auto identifier = numberIn(request.matches[1]);
+    Response serveByIdentifier(const Request& request,
+                               std::optional<Display::File> (Display::*find)(std::uint64_t),
+                               const std::string& missing) {
+        const auto identifier = numberIn(request.matches[0]);
         auto file = onMain<std::optional<Display::File>>([identifier, find](Display& display) {
             return identifier ? (display.*find)(*identifier) : std::nullopt;
         });
         if (!file || !*file) {
-            answerError(response, file ? 404 : 503, file ? missing : "the device does not answer");
-            return;
+            return answerError(file ? 404 : 503, file ? missing : "the device does not answer");
         }
+        Response response;
         // An identifier is never reused, so the bytes behind it never change.
-        response.headers.erase("Cache-Control");
-        response.set_header("Cache-Control", "private, max-age=86400, immutable");
-        response.set_content(std::move((*file)->bytes), (*file)->contentType.c_str());
+        response.setHeader("Cache-Control", "private, max-age=86400, immutable");
+        response.setContent(std::move((*file)->bytes), (*file)->contentType);
+        return response;
     }
 
-    void download(const httplib::Request& request, httplib::Response& response) {
-        const auto index = numberIn(request.matches[1]);
+    Response download(const Request& request) {
+        const auto index = numberIn(request.matches[0]);
         auto file =
             onMain<Result<Display::File>>([index](Display& display) { return display.download(*index); });
         if (!file) {
-            answerError(response, 503, "the device does not answer");
-            return;
+            return answerError(503, "the device does not answer");
         }
         if (!*file) {
-            answerError(response, statusOf(file->error()), file->error().message);
-            return;
+            return answerError(statusOf(file->error()), file->error().message);
         }
-        response.set_header("Content-Disposition", attachment((*file)->name));
-        response.set_content(std::move((*file)->bytes), (*file)->contentType.c_str());
+        Response response;
+        response.setHeader("Content-Disposition", attachment((*file)->name));
+        response.setContent(std::move((*file)->bytes), (*file)->contentType);
+        return response;
     }
 
     // The file name as a header carries it: plain ASCII for old clients, the exact name
@@ -341,70 +312,76 @@ struct DisplayServer::Implementation {
         return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
     }
 
-    void upload(const httplib::Request& request, httplib::Response& response) {
-        auto path = onMain<Result<std::string>>(
-            [name = request.get_header_value("X-File-Name"), bytes = request.body](Display& display) {
-                return display.upload(name, bytes);
-            });
+    Response upload(const Request& request) {
+        auto path =
+            onMain<Result<std::string>>([name = request.header("X-File-Name"), bytes = request.body](
+                                            Display& display) { return display.upload(name, bytes); });
         if (!path) {
-            answerError(response, 503, "the device does not answer");
-        } else if (!*path) {
-            answerError(response, statusOf(path->error()), path->error().message);
-        } else {
-            answer(response, 200, {{"ok", true}, {"path", path->value()}});
+            return answerError(503, "the device does not answer");
         }
+        if (!*path) {
+            return answerError(statusOf(path->error()), path->error().message);
+        }
+        return answer(200, {{"ok", true}, {"path", path->value()}});
     }
 
-    void inspectorEvents(const httplib::Request& request, httplib::Response& response) {
-        const auto since = numberIn(request.get_param_value("since")).value_or(0);
+    Response inspectorEvents(const Request& request) {
+        const auto since = numberIn(request.queryValue("since")).value_or(0);
         const auto update = feed.latest(std::numeric_limits<std::uint64_t>::max(), since);
         std::string body = "[";
         for (const auto& event : update.inspector) {
             body += (body.size() > 1 ? "," : "") + *event.json;
         }
-        response.set_content(body + "]", "application/json");
+        Response response;
+        response.setContent(body + "]", "application/json");
+        return response;
     }
 
-    void events(httplib::Response& response) {
+    // One open stream: what it has sent, and its place among the streams allowed.
+    struct EventStream {
+        std::atomic<int>& open;
+        std::uint64_t version = 0;
+        std::uint64_t sequence = 0;
+        bool started = false;
+        explicit EventStream(std::atomic<int>& count) : open(count) {}
+        ~EventStream() { open.fetch_sub(1); }
+        EventStream(const EventStream&) = delete;
+        EventStream& operator=(const EventStream&) = delete;
+    };
+
+    Response events() {
         if (openStreams.fetch_add(1) >= options.maximumStreams) {
             openStreams.fetch_sub(1);
-            answerError(response, 503, "too many open event streams");
-            return;
+            return answerError(503, "too many open event streams");
         }
-        struct Stream {
-            std::uint64_t version = 0;
-            std::uint64_t sequence = 0;
-            bool started = false;
-        };
-        auto stream = std::make_shared<Stream>();
-        response.set_chunked_content_provider(
-            "text/event-stream",
-            [this, stream](std::size_t, httplib::DataSink& sink) {
-                const auto update =
-                    stream->started ? feed.waitForUpdate(stream->version, stream->sequence, options.heartbeat)
-                                    : feed.latest(stream->version, stream->sequence);
-                if (update.closed) {
-                    sink.done();
-                    return true;
-                }
-                // A stream that drops is tried again after a second (a respring restarts the server).
-                std::string chunk = stream->started ? "" : "retry: 1000\n\n";
-                if (update.screen) {
-                    chunk += "event: screen\ndata: " + *update.screen + "\n\n";
-                    stream->version = update.version;
-                }
-                for (const auto& event : update.inspector) {
-                    chunk += "event: inspector\ndata: " + *event.json + "\n\n";
-                    stream->sequence = event.sequence;
-                }
-                stream->started = true;
-                if (chunk.empty()) {
-                    chunk = ": still here\n\n";
-                }
-                // A client that has gone fails the write, which ends the stream.
-                return sink.write(chunk.data(), chunk.size());
-            },
-            [this](bool) { openStreams.fetch_sub(1); });
+        auto stream = std::make_shared<EventStream>(openStreams);
+        http::Response::Stream source;
+        source.next = [this, stream]() -> std::optional<std::string> { return nextEvents(*stream); };
+        source.keepAlive = ": still here\n\n";
+        source.keepAliveInterval = options.heartbeat;
+        Response response;
+        response.setStream(std::move(source), "text/event-stream");
+        return response;
+    }
+
+    // The events a stream has not sent yet; "" when there are none.
+    std::optional<std::string> nextEvents(EventStream& stream) {
+        const auto update = feed.latest(stream.version, stream.sequence);
+        if (update.closed) {
+            return std::nullopt;
+        }
+        // A stream that drops is tried again after a second (a respring restarts the server).
+        std::string chunk = stream.started ? "" : "retry: 1000\n\n";
+        stream.started = true;
+        if (update.screen) {
+            chunk += "event: screen\ndata: " + *update.screen + "\n\n";
+            stream.version = update.version;
+        }
+        for (const auto& event : update.inspector) {
+            chunk += "event: inspector\ndata: " + *event.json + "\n\n";
+            stream.sequence = event.sequence;
+        }
+        return chunk;
     }
 };
 
@@ -414,9 +391,6 @@ Result<std::unique_ptr<DisplayServer>> DisplayServer::start(Options options) {
                      "the display's token must be 16 to 256 letters, digits, '-' or '_'"};
     }
     auto implementation = std::make_unique<Implementation>(std::move(options));
-    if (auto bound = implementation->bind(); !bound) {
-        return bound.error();
-    }
     Display::Options displayOptions;
     displayOptions.changeLanguage = implementation->options.changeLanguage;
     displayOptions.uploadFolder = implementation->options.uploadFolder;
@@ -424,13 +398,8 @@ Result<std::unique_ptr<DisplayServer>> DisplayServer::start(Options options) {
     implementation->mainState->display = implementation->display.get();
     implementation->inspector = std::make_unique<Inspector>(
         implementation->feed, implementation->options.token, implementation->options.inspectorSource);
-    implementation->route();
-    implementation->listener =
-        std::thread([server = &implementation->server] { server->listen_after_bind(); });
-    // stop() does nothing to a server that is not running yet, so a display destroyed at
-    // once would otherwise leave its listener running.
-    while (!implementation->server.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (auto listening = implementation->listen(); !listening) {
+        return listening.error();
     }
     return std::unique_ptr<DisplayServer>(new DisplayServer(std::move(implementation)));
 }
@@ -441,7 +410,7 @@ DisplayServer::DisplayServer(std::unique_ptr<Implementation> implementation)
 DisplayServer::~DisplayServer() = default;
 
 int DisplayServer::port() const {
-    return implementation_->port;
+    return implementation_->server->port();
 }
 
 std::string DisplayServer::address() const {

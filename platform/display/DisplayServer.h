@@ -4,8 +4,10 @@
 // inspector events, and the input, image, download and upload endpoints. It listens on
 // 127.0.0.1 only, checks the Host header, requires the per-boot token on every request,
 // takes writes only from its own page, caps request bodies, and never waits on the main
-// thread without a time-out. Start and destroy it on the main thread; its HTTP threads
-// reach UIKit only through the main run loop.
+// thread without a time-out. Slow or idle connections hold up nobody: the server is
+// event-driven, and headers must arrive within two seconds (see platform/http/Server.h).
+// Start and destroy it on the main thread; its HTTP threads reach UIKit only through the
+// main run loop.
 //
 //   GET  /?token=T        sets the token cookie and sends the browser on to "/"
 //   GET  /, /app.js, /app.css
@@ -33,14 +35,18 @@ public:
     struct Options {
         // The per-boot token, given by whoever starts the display (see RequestGuard).
         std::string token;
-        // 0: any free port. A port another server holds is refused, never shared.
+        // A socket that already listens on 127.0.0.1 (the launcher's, kept across the
+        // Settings host's restarts); -1: bind `port` (0: any free one). A port another
+        // server holds is refused, never shared.
+        int listeningSocket = -1;
         int port = 0;
         std::function<bool(const std::string& language)> changeLanguage;
         std::string uploadFolder = Display::Options().uploadFolder;
         // How long an HTTP thread waits for the main thread before answering 503.
         std::chrono::milliseconds mainThreadTimeout{3000};
-        // Every open event stream holds one worker; the others serve the requests.
-        int workerThreads = 16;
+        // Threads that run the requests (most wait on the main thread); connections, idle
+        // or slow ones included, take none.
+        unsigned handlerThreads = 8;
         int maximumStreams = 8;
         // An idle stream sends a comment this often, which also finds clients that left.
         std::chrono::milliseconds heartbeat{5000};

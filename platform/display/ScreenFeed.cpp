@@ -8,7 +8,7 @@ void ScreenFeed::publishScreen(std::uint64_t version, std::string json) {
         version_ = version;
         screen_ = std::make_shared<const std::string>(std::move(json));
     }
-    changed_.notify_all();
+    changed();
 }
 
 void ScreenFeed::publishInspector(std::uint64_t sequence, std::string json, bool clearsEarlier) {
@@ -22,19 +22,7 @@ void ScreenFeed::publishInspector(std::uint64_t sequence, std::string json, bool
             inspector_.pop_front();
         }
     }
-    changed_.notify_all();
-}
-
-ScreenFeed::Update ScreenFeed::latest(std::uint64_t seenVersion, std::uint64_t seenSequence) const {
-    std::lock_guard lock(mutex_);
-    return collect(seenVersion, seenSequence);
-}
-
-ScreenFeed::Update ScreenFeed::waitForUpdate(std::uint64_t seenVersion, std::uint64_t seenSequence,
-                                             std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return closed_ || hasNews(seenVersion, seenSequence); });
-    return collect(seenVersion, seenSequence);
+    changed();
 }
 
 void ScreenFeed::close() {
@@ -42,14 +30,27 @@ void ScreenFeed::close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
     }
-    changed_.notify_all();
+    changed();
 }
 
-bool ScreenFeed::hasNews(std::uint64_t seenVersion, std::uint64_t seenSequence) const {
-    return version_ > seenVersion || (!inspector_.empty() && inspector_.back().sequence > seenSequence);
+void ScreenFeed::setListener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
-ScreenFeed::Update ScreenFeed::collect(std::uint64_t seenVersion, std::uint64_t seenSequence) const {
+void ScreenFeed::changed() const {
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = listener_;
+    }
+    if (listener) {
+        listener();
+    }
+}
+
+ScreenFeed::Update ScreenFeed::latest(std::uint64_t seenVersion, std::uint64_t seenSequence) const {
+    std::lock_guard lock(mutex_);
     Update update;
     update.closed = closed_;
     update.version = version_;

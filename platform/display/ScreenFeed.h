@@ -1,14 +1,13 @@
 #pragma once
 
-// What the page's event streams send, handed from the main thread to the HTTP threads:
-// the newest screen description and the newest inspector events. Thread-safe; a stream
-// waits for something newer than what it has sent, with a time-out, so that it can
-// check its client and the server's end.
+// What the page's event streams send, handed from the main thread to the HTTP server's
+// thread: the newest screen description and the newest inspector events. Thread-safe; a
+// stream asks for what is newer than what it has sent, and the listener hears of every
+// change, so the server can wake its streams.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,21 +34,20 @@ public:
     void publishScreen(std::uint64_t version, std::string json);
     // clearsEarlier: the event is a clear, so the events before it are dropped.
     void publishInspector(std::uint64_t sequence, std::string json, bool clearsEarlier = false);
-    // The newest screen and the inspector events after `seenSequence`, at once.
+    // The newest screen (when newer than `seenVersion`) and the inspector events after
+    // `seenSequence`.
     Update latest(std::uint64_t seenVersion, std::uint64_t seenSequence) const;
-    // Waits until there is something newer than what was seen, the time-out passes or
-    // the feed closes.
-    Update waitForUpdate(std::uint64_t seenVersion, std::uint64_t seenSequence,
-                         std::chrono::milliseconds timeout) const;
-    // Wakes every waiting stream for good (the server stops).
+    // Ends every stream for good (the server stops).
     void close();
+    // Called after every publish and the close, on the thread that made it. Set it before
+    // anything is published.
+    void setListener(std::function<void()> listener);
 
 private:
-    Update collect(std::uint64_t seenVersion, std::uint64_t seenSequence) const;
-    bool hasNews(std::uint64_t seenVersion, std::uint64_t seenSequence) const;
+    void changed() const;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
+    std::function<void()> listener_;
     std::uint64_t version_ = 0;
     std::shared_ptr<const std::string> screen_;
     std::deque<InspectorEvent> inspector_;

@@ -11,6 +11,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "tests/display/SampleScreen.h"
 
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
@@ -30,6 +31,10 @@ class DisplayServerTest : public ::testing::Test {
 protected:
     SampleScreen screen;
     std::unique_ptr<DisplayServer> server;
+
+    // The server closes the connection of a request it refuses before its body is in, so
+    // the client's writes of the rest fail: with an error, not the end of this process.
+    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 
     void SetUp() override { server = startServer(options()); }
 
