@@ -2,12 +2,13 @@
 // the first installed entry (the Velmo pane) and runs the main run loop until SIGTERM
 // or SIGINT.
 //
-//   velmo-settings [--root DIR] [--bus ADDRESS] [--port N]
+//   velmo-settings [--root DIR] [--bus ADDRESS] [--port N | --listen-fd FD]
 //
 // It shows the device's language (its global preferences). Without --bus, notifications
 // stay inside the process. With --port, the web display serves the screen on that port
-// (0: a free one) with the token in the environment variable VELMO_DISPLAY_TOKEN, which
-// only this user can read.
+// (0: a free one); with --listen-fd, on the listening socket the launcher passed as that
+// descriptor (the launcher keeps it, so the port outlives this host). The token comes in
+// the environment variable VELMO_DISPLAY_TOKEN, which only this user can read.
 
 #include "hosts/common/DeviceLanguage.h"
 #include "hosts/common/HostOptions.h"
@@ -30,7 +31,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,14 +44,15 @@ namespace {
 struct Options {
     HostOptions host;
     std::optional<int> displayPort;
+    std::optional<int> displaySocket;
 };
 
-std::optional<int> portNumber(std::string_view text) {
-    int port = 0;
-    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (failure != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+std::optional<int> numberUpTo(std::string_view text, int largest) {
+    int number = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (failure != std::errc() || end != text.data() + text.size() || number < 0 || number > largest)
         return std::nullopt;
-    return port;
+    return number;
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -56,26 +60,34 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     bool portReadable = true;
     auto host = HostOptions::parse(argc, argv, [&](std::string_view option, std::string_view value) {
         if (option == "--port") {
-            options.displayPort = portNumber(value);
-            portReadable = options.displayPort.has_value();
+            options.displayPort = numberUpTo(value, 65535);
+            portReadable = portReadable && options.displayPort.has_value();
+        } else if (option == "--listen-fd") {
+            options.displaySocket = numberUpTo(value, std::numeric_limits<int>::max());
+            portReadable = portReadable && options.displaySocket.has_value();
         } else
             return false;
         return true;
     });
-    if (!host || !portReadable)
+    if (!host || !portReadable || (options.displayPort && options.displaySocket))
         return std::nullopt;
     options.host = std::move(*host);
     return options;
 }
 
 // On the device's bus the inspector shows the device's journal, else this process's events.
-foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int port, bool onTheBus) {
+foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(const Options& given,
+                                                                         bool onTheBus) {
+    // The launcher's socket goes no further than this process (not to what it spawns).
+    if (given.displaySocket)
+        ::fcntl(*given.displaySocket, F_SETFD, FD_CLOEXEC);
     const char* token = std::getenv("VELMO_DISPLAY_TOKEN");
     if (token == nullptr || *token == '\0')
         return foundation::Error{foundation::Error::Kind::Invalid, "the display needs VELMO_DISPLAY_TOKEN"};
     display::DisplayServer::Options options;
     options.token = token;
-    options.port = port;
+    options.port = given.displayPort.value_or(0);
+    options.listeningSocket = given.displaySocket.value_or(-1);
     if (onTheBus)
         options.inspectorSource = std::make_shared<DeviceJournalSource>();
     options.changeLanguage = LanguageSwitch::change;
@@ -87,7 +99,8 @@ foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(int por
 int main(int argc, char** argv) {
     std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--port N]\n");
+        std::fprintf(stderr,
+                     "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--port N | --listen-fd FD]\n");
         return 64;
     }
     TerminationSignals::stopMainRunLoopWhenReceived();
@@ -112,8 +125,8 @@ int main(int argc, char** argv) {
         app.makeKeyAndVisible();
         // Declared after the app, so the display goes before the screens it shows.
         std::unique_ptr<display::DisplayServer> display;
-        if (options->displayPort) {
-            auto started = startDisplay(*options->displayPort, relay.has_value());
+        if (options->displayPort || options->displaySocket) {
+            auto started = startDisplay(*options, relay.has_value());
             if (!started) {
                 std::fprintf(stderr, "velmo-settings: %s\n", started.error().message.c_str());
                 return 1;

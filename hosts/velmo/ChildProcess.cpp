@@ -75,6 +75,12 @@ ChildProcess::start(std::string name, const std::filesystem::path& program,
         ::dup2(output[1], STDOUT_FILENO);
         if (options.errors == Errors::Captured)
             ::dup2(output[1], STDERR_FILENO);
+        // dup2 makes a copy that survives exec; a descriptor already at its place only
+        // loses its close-on-exec flag.
+        if (options.passedDescriptor == passedDescriptorNumber)
+            ::fcntl(passedDescriptorNumber, F_SETFD, 0);
+        else if (options.passedDescriptor >= 0)
+            ::dup2(options.passedDescriptor, passedDescriptorNumber);
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }

@@ -27,7 +27,11 @@ public:
         Errors errors = Errors::Inherited;
         // "NAME=VALUE" entries over the launcher's own environment.
         std::vector<std::string> environment;
+        // A descriptor of the launcher's that the child gets as its descriptor 3 (the
+        // display's listening socket); -1: none.
+        int passedDescriptor = -1;
     };
+    static constexpr int passedDescriptorNumber = 3;
 
     // arguments excludes the program's name, which is name.
     static foundation::Result<std::unique_ptr<ChildProcess>> start(std::string name,

@@ -5,14 +5,11 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FolderHandle.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/signalfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,13 +87,15 @@ Result<void> Launchd::startUserInterface() {
         return ready;
     // The token travels in the environment, which only this user can read, never on the
     // command line, which every user of the machine can.
-    if (auto started =
-            startHost(settings_, "velmo-settings", configuration_.build.settingsHost,
-                      {"--root", root, "--bus", bus, "--port", std::to_string(configuration_.port)},
-                      {"VELMO_DISPLAY_TOKEN=" + configuration_.token});
+    if (auto started = startHost(settings_, "velmo-settings", configuration_.build.settingsHost,
+                                 {"--root", root, "--bus", bus, "--listen-fd",
+                                  std::to_string(ChildProcess::passedDescriptorNumber)},
+                                 {.environment = {"VELMO_DISPLAY_TOKEN=" + configuration_.token},
+                                  .passedDescriptor = configuration_.displaySocket});
         !started)
         return started;
-    return waitUntil([this] { return ready_.contains(settings_.get()) && displayAnswers(); }, "Settings");
+    // The host says it is ready once its display serves on the socket.
+    return waitUntil([this] { return ready_.contains(settings_.get()); }, "Settings");
 }
 
 // Settings first, backboardd last, as the device tears its user interface down.
@@ -125,7 +124,10 @@ Result<void> Launchd::respring(const ChildProcess& ended) {
             restarts_.pop_front();
         restarts_.push_back(now);
         if (restarts_.size() > maxRestarts)
-            return Error{Error::Kind::Refused, "the user interface keeps ending by itself; giving up"};
+            return Error{Error::Kind::Refused, ended.name() + " kept ending by itself (" +
+                                                   std::to_string(restarts_.size()) +
+                                                   " times within a minute, the last time with " +
+                                                   ended.exitDescription() + "); giving up"};
     }
     stopUserInterface();
     if (auto started = startUserInterface(); !started)
@@ -136,9 +138,8 @@ Result<void> Launchd::respring(const ChildProcess& ended) {
 
 Result<void> Launchd::startHost(std::unique_ptr<ChildProcess>& slot, std::string name,
                                 const fs::path& program, const std::vector<std::string>& arguments,
-                                std::vector<std::string> environment) {
-    auto child =
-        ChildProcess::start(std::move(name), program, arguments, {.environment = std::move(environment)});
+                                ChildProcess::Options options) {
+    auto child = ChildProcess::start(std::move(name), program, arguments, std::move(options));
     if (!child)
         return child.error();
     slot = std::move(*child);
@@ -227,20 +228,6 @@ ChildProcess* Launchd::firstExited() {
             return child;
     }
     return nullptr;
-}
-
-// Whether the Settings host's display takes connections on its port yet.
-bool Launchd::displayAnswers() const {
-    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(configuration_.port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool answered = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    return answered;
 }
 
 } // namespace launcher

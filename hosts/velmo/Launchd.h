@@ -4,7 +4,10 @@
 // SpringBoard host and the Settings host, which serves the display), hands on what they
 // print, and when backboardd dies (a respring, by the device's killall) or a host ends
 // by itself, restarts the whole user interface, with the display on the same port and
-// token, as the device restarts SpringBoard and every app.
+// token, as the device restarts SpringBoard and every app. The display's listening
+// socket is the launcher's: each Settings host serves on a copy of it, so the port is
+// never free while the device runs, and connections made during a restart wait for the
+// next host.
 
 #include "hosts/device/BuildOutputs.h"
 #include "hosts/velmo/ChildProcess.h"
@@ -27,7 +30,8 @@ public:
         device::BuildOutputs build;
         std::filesystem::path root;
         std::string busAddress;
-        int port = 0;
+        // The display's listening socket, which stays open as long as the launcher.
+        int displaySocket = -1;
         std::string token;
         // Where processes starting and ending are journaled; none in tests without a journal.
         JournalService* journal = nullptr;
@@ -53,7 +57,7 @@ private:
     foundation::Result<void> startHost(std::unique_ptr<ChildProcess>& slot, std::string name,
                                        const std::filesystem::path& program,
                                        const std::vector<std::string>& arguments,
-                                       std::vector<std::string> environment = {});
+                                       ChildProcess::Options options = {});
     foundation::Result<void> waitUntil(const std::function<bool()>& isReady, const std::string& what);
     // Waits up to timeout for a signal or output, and handles what came.
     void turn(std::chrono::milliseconds timeout);
@@ -61,7 +65,6 @@ private:
     void handOnOutput(ChildProcess& child);
     void journal(const char* kind, const ChildProcess& process, foundation::Dictionary details);
     ChildProcess* firstExited();
-    bool displayAnswers() const;
 
     Configuration configuration_;
     int signals_;

@@ -10,20 +10,20 @@
 #include "hosts/velmo/DeviceLock.h"
 #include "hosts/velmo/JournalService.h"
 #include "hosts/velmo/Launchd.h"
+#include "hosts/velmo/StoppedDisplay.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/PropertyListFile.h"
+#include "platform/http/ListeningSocket.h"
 #include "platform/notify/PrivateBus.h"
 
-#include <arpa/inet.h>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <netinet/in.h>
 #include <sys/signalfd.h>
-#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace launcher {
@@ -41,7 +41,8 @@ constexpr const char* presetAddressKey = "VLMPresetServerURL";
 
 struct RunOptions {
     fs::path root;
-    int port = 0;
+    // None: the default port, outside the ephemeral range; 0: one the kernel picks.
+    std::optional<int> port;
     // The device's language from now on; without it the device keeps the one it has.
     std::optional<std::string> language;
     // The file the stand-in preset server serves, if any.
@@ -60,10 +61,11 @@ Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
         return port.error();
     if (*port) {
         const std::string& text = **port;
-        auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), options.port);
-        if (failure != std::errc() || end != text.data() + text.size() || options.port < 0 ||
-            options.port > 65535)
+        int number = -1;
+        auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (failure != std::errc() || end != text.data() + text.size() || number < 0 || number > 65535)
             return Error{Error::Kind::Invalid, "--port needs a port number (0 for a free one)"};
+        options.port = number;
     }
     auto language = commandLine.takeOption("--language");
     if (!language)
@@ -96,21 +98,23 @@ Result<std::string> randomToken() {
     return token;
 }
 
-// A port that is free now; the Settings host binds it on every boot of the user
-// interface, so the address stays the same across a respring.
-Result<int> freePort() {
-    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bool found = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    if (probe >= 0)
-        ::close(probe);
-    if (!found)
-        return Error{Error::Kind::Io, "cannot find a free port on 127.0.0.1"};
-    return static_cast<int>(ntohs(address.sin_port));
+// How long a port still held by the hosts of a run that just stopped may take to come
+// free (they end when their launcher does).
+constexpr auto portReleaseWait = std::chrono::seconds(2);
+constexpr auto portRetryInterval = std::chrono::milliseconds(50);
+
+// The display's listening socket, bound once for the device's whole run.
+Result<http::ListeningSocket> bindDisplayPort(std::optional<int> port) {
+    if (!port)
+        return http::ListeningSocket::bindDefault();
+    const auto deadline = std::chrono::steady_clock::now() + portReleaseWait;
+    while (true) {
+        auto socket = http::ListeningSocket::bind(*port);
+        if (socket || socket.error().kind != Error::Kind::Refused ||
+            std::chrono::steady_clock::now() >= deadline)
+            return socket;
+        std::this_thread::sleep_for(portRetryInterval);
+    }
 }
 
 // SIGINT and SIGTERM stop the device, SIGCHLD tells of a process that ended; all
@@ -130,6 +134,9 @@ class Boot {
 public:
     Result<void> start(const RunOptions& options);
     Result<void> supervise() { return launchd_->run(); }
+    // Ends the device for good: the user interface stops, and the display's address says
+    // why for a while (until Ctrl-C) before the launcher exits.
+    void giveUp(const std::string& reason);
     ~Boot() {
         if (ticketCreated_)
             device::DeviceTicket::remove();
@@ -141,6 +148,9 @@ private:
     Result<void> startPresetServer(const fs::path& file);
 
     std::optional<DeviceLock> lock_;
+    // Kept by the launcher for as long as it runs, so the port is never free meanwhile.
+    std::optional<http::ListeningSocket> display_;
+    int signals_ = -1;
     notify::PrivateBus bus_;
     std::unique_ptr<device::PresetServer> presetServer_;
     // Before launchd, which journals the hosts' ends as it stops them.
@@ -185,6 +195,13 @@ Result<void> Boot::start(const RunOptions& options) {
     foundation::DeviceRoot::setCurrent(options.root);
     if (auto claimed = claimRoot(options.root); !claimed)
         return claimed;
+    auto display = bindDisplayPort(options.port);
+    if (!display)
+        return Error{display.error().kind, "the display cannot listen: " + display.error().message +
+                                               (options.port && display.error().kind == Error::Kind::Refused
+                                                    ? " (stop it, or choose another --port)"
+                                                    : "")};
+    display_.emplace(std::move(*display));
     if (auto installed = device::DeviceInstallation::install(*build, firstUse); !installed)
         return installed;
     if (options.language) {
@@ -236,21 +253,29 @@ Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptio
     if (!journalService)
         return journalService.error();
     journal_ = std::move(*journalService);
-    auto port = options.port != 0 ? Result<int>(options.port) : freePort();
-    if (!port)
-        return port.error();
-    int signals = blockDeviceSignals();
-    Launchd::Configuration configuration{build, options.root, *bus, *port, *token, journal_.get()};
-    launchd_ = std::make_unique<Launchd>(std::move(configuration), signals);
+    signals_ = blockDeviceSignals();
+    Launchd::Configuration configuration{build,  options.root,  *bus, display_->descriptor(),
+                                         *token, journal_.get()};
+    launchd_ = std::make_unique<Launchd>(std::move(configuration), signals_);
     if (auto booted = launchd_->boot(); !booted)
         return booted;
-    device::DeviceTicket ticket{*port, *token, *bus, ::getpid()};
+    device::DeviceTicket ticket{display_->port(), *token, *bus, ::getpid()};
     if (auto created = ticket.create(); !created)
         return created;
     ticketCreated_ = true;
     std::printf("%s\n", ticket.displayAddress().c_str());
     std::fflush(stdout);
     return {};
+}
+
+void Boot::giveUp(const std::string& reason) {
+    launchd_.reset();
+    if (!display_)
+        return;
+    std::fprintf(stderr,
+                 "velmo run: the device stopped; its display says so for %lld seconds (Ctrl-C ends it)\n",
+                 static_cast<long long>(StoppedDisplay::gracePeriod.count()));
+    StoppedDisplay::answer(display_->descriptor(), reason, signals_);
 }
 
 } // namespace
@@ -266,8 +291,11 @@ int RunCommand::main(const std::vector<std::string>& arguments) {
     }
     Boot boot;
     Result<void> result = boot.start(*options);
-    if (result)
+    if (result) {
         result = boot.supervise();
+        if (!result)
+            boot.giveUp(result.error().message);
+    }
     if (!result) {
         std::fprintf(stderr, "velmo run: %s\n", result.error().message.c_str());
         return 1;

@@ -7,6 +7,11 @@
 // With --language the device shows that language from then on, across respring and boots
 // (its global preferences keep it). With --preset-server it also serves FILE as the
 // preset server on 127.0.0.1.
+//
+// The display's port is bound here, once, and held until the launcher exits: --port N
+// (0: one the kernel picks), else the first free port from 8370 on, outside the
+// kernel's ephemeral range. When the launcher gives up on the device, the address
+// answers "stopped" with the reason for a while before the launcher exits.
 
 #include <string>
 #include <vector>

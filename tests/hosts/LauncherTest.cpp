@@ -39,11 +39,8 @@ std::string recordedPid(const RunningDevice& device) {
 
 // What the display's inspector lists, through its HTTP interface.
 json inspectorEvents(const RunningDevice& device) {
-    std::string address = device.address();
-    int port = std::stoi(address.substr(address.rfind(':') + 1));
-    std::string token = address.substr(address.find("token=") + 6);
-    httplib::Client client("127.0.0.1", port);
-    client.set_bearer_token_auth(token.c_str());
+    httplib::Client client("127.0.0.1", device.port());
+    client.set_bearer_token_auth(device.token().c_str());
     auto answer = client.Get("/inspector?since=0");
     return answer && answer->status == 200 ? json::parse(answer->body, nullptr, false) : json::array();
 }
@@ -175,26 +172,12 @@ TEST(Launcher, OneLauncherPerRootAndACleanStop) {
     EXPECT_NE(afterwards.output.find("no device is running"), std::string::npos) << afterwards.output;
 }
 
-// The launcher's child that runs program, found through the kernel's list of children.
-std::optional<pid_t> childRunning(pid_t launcher, const std::string& program) {
-    std::ifstream children("/proc/" + std::to_string(launcher) + "/task/" + std::to_string(launcher) +
-                           "/children");
-    for (pid_t child; children >> child;) {
-        std::ifstream commandLine("/proc/" + std::to_string(child) + "/cmdline");
-        std::string name;
-        std::getline(commandLine, name, '\0');
-        if (name == program)
-            return child;
-    }
-    return std::nullopt;
-}
-
 TEST(Launcher, AHostThatDiesBringsTheUserInterfaceBack) {
     SKIP_WITHOUT_FULL_BUILD();
     RunningDevice device;
     ASSERT_TRUE(device.boot());
     std::string backboardd = recordedPid(device);
-    auto settings = childRunning(device.launcher().pid(), "velmo-settings");
+    auto settings = device.host("velmo-settings");
     ASSERT_TRUE(settings);
     ::kill(*settings, SIGKILL);
 

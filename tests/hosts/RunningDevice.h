@@ -7,8 +7,10 @@
 #include "hosts/velmo/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,22 +78,58 @@ public:
     launcher::ChildProcess& launcher() { return *launcher_; }
 
     // Boots (`velmo run` with its options and these) and waits for the address line; false
-    // when no address came. After interrupt() it boots the same root again.
+    // when no address came. After interrupt() it boots the same root again. Without a
+    // --port among the options the display takes a free port, so devices run side by side.
+    // With Errors::Captured the launcher's messages come through lines() too.
     bool boot(const std::vector<std::string>& options = {},
+              launcher::ChildProcess::Errors errors = launcher::ChildProcess::Errors::Inherited,
               std::chrono::milliseconds patience = std::chrono::seconds(90)) {
-        std::vector<std::string> arguments{"run", "--root", root_.string(), "--port", "0"};
+        std::vector<std::string> arguments{"run", "--root", root_.string()};
+        if (std::find(options.begin(), options.end(), "--port") == options.end())
+            arguments.insert(arguments.end(), {"--port", "0"});
         arguments.insert(arguments.end(), options.begin(), options.end());
-        auto child = launcher::ChildProcess::start("velmo", VELMO_LAUNCHER, arguments);
+        auto child = launcher::ChildProcess::start("velmo", VELMO_LAUNCHER, arguments,
+                                                   {.errors = errors, .environment = {}});
         if (!child)
             return false;
         launcher_ = std::move(*child);
         address_.clear();
         VelmoProgram::readLines(*launcher_, patience, [this](std::string_view line) {
+            lines_.emplace_back(line);
             if (line.starts_with("http://127.0.0.1:"))
                 address_ = line;
             return !address_.empty();
         });
         return !address_.empty();
+    }
+
+    // The display's port and token, from the address.
+    int port() const { return std::stoi(address_.substr(address_.rfind(':') + 1)); }
+    std::string token() const { return address_.substr(address_.find("token=") + 6); }
+
+    // Reads the launcher's lines until one starts with `start` or the time is up.
+    bool waitForLine(std::string_view start, std::chrono::milliseconds patience) {
+        bool seen = false;
+        VelmoProgram::readLines(*launcher_, patience, [&](std::string_view line) {
+            lines_.emplace_back(line);
+            return seen = line.starts_with(start);
+        });
+        return seen;
+    }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    // The launcher's child that runs program, found through the kernel's list of children.
+    std::optional<pid_t> host(const std::string& program) const {
+        const std::string launcher = std::to_string(launcher_->pid());
+        std::ifstream children("/proc/" + launcher + "/task/" + launcher + "/children");
+        for (pid_t child; children >> child;) {
+            std::ifstream commandLine("/proc/" + std::to_string(child) + "/cmdline");
+            std::string name;
+            std::getline(commandLine, name, '\0');
+            if (name == program)
+                return child;
+        }
+        return std::nullopt;
     }
 
     // `velmo ctl --root R ARGUMENTS...`
@@ -117,4 +155,5 @@ private:
     std::filesystem::path root_;
     std::unique_ptr<launcher::ChildProcess> launcher_;
     std::string address_;
+    std::vector<std::string> lines_;
 };
