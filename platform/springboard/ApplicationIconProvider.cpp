@@ -20,24 +20,26 @@ ApplicationIconProvider::iconPathForBundleIdentifier(const std::string& bundleId
     return found->second;
 }
 
-std::shared_ptr<UIImage>
-ApplicationIconProvider::iconForBundleIdentifier(const std::string& bundleIdentifier) {
+std::shared_ptr<UIImage> ApplicationIconProvider::iconForBundleIdentifier(const std::string& bundleIdentifier,
+                                                                          int format) {
     std::optional<std::string> path = iconPathForBundleIdentifier(bundleIdentifier);
     if (!path)
         return nullptr;
     // One image per icon, so reloading a table does not hand the display new images.
     std::lock_guard lock(imagesMutex_);
-    std::shared_ptr<UIImage>& image = images_[bundleIdentifier];
-    if (!image)
-        image = UIImage::imageWithContentsOfFile(*path);
+    std::shared_ptr<UIImage>& image = images_[{bundleIdentifier, format}];
+    if (!image) {
+        if (auto file = UIImage::imageWithContentsOfFile(*path))
+            image = UIImage::applicationIconWithWidth(*file, UIImage::pointsOfIconFormat(format));
+    }
     return image;
 }
 
 void ApplicationIconProvider::install() {
     auto provider =
         std::make_shared<ApplicationIconProvider>(SBApplicationController::applicationsInDeviceRoot());
-    UIImage::setApplicationIconProvider([provider](const std::string& bundleIdentifier, int, double) {
-        return provider->iconForBundleIdentifier(bundleIdentifier);
+    UIImage::setApplicationIconProvider([provider](const std::string& bundleIdentifier, int format, double) {
+        return provider->iconForBundleIdentifier(bundleIdentifier, format);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class UIImage;
@@ -25,8 +26,9 @@ public:
 
     // Device path of the icon file; nullopt for an identifier without an app or an icon.
     std::optional<std::string> iconPathForBundleIdentifier(const std::string& bundleIdentifier) const;
-    // The icon, read once per identifier; null when there is none.
-    std::shared_ptr<UIImage> iconForBundleIdentifier(const std::string& bundleIdentifier);
+    // The icon in one of UIImage's icon formats, as wide as the format says whatever the
+    // file's pixels; made once per identifier and format; null when there is none.
+    std::shared_ptr<UIImage> iconForBundleIdentifier(const std::string& bundleIdentifier, int format);
 
     // Installs a provider built from the device root's app bundles into UIImage.
     static void install();
@@ -34,7 +36,7 @@ public:
 private:
     std::map<std::string, std::string, std::less<>> iconPaths_;
     std::mutex imagesMutex_;
-    std::map<std::string, std::shared_ptr<UIImage>, std::less<>> images_;
+    std::map<std::pair<std::string, int>, std::shared_ptr<UIImage>> images_;
 };
 
 } // namespace springboard

@@ -19,3 +19,9 @@ UIFont UIFont::fontWithName(std::string fontName, double pointSize) {
     font.fontName_ = std::move(fontName);
     return font;
 }
+
+double UIFont::lineHeight() const {
+    // The system font's ascender and descender together: 20.3 points at 17, 14.3 at 12.
+    constexpr double lineHeightPerPoint = 1.193;
+    return pointSize_ * lineHeightPerPoint;
+}

@@ -16,6 +16,8 @@ public:
     bool isSystemFont() const { return fontName_.empty(); }
     bool isBold() const { return bold_; }
     double pointSize() const { return pointSize_; }
+    // The height of one line, as the system font's ascender and descender give it.
+    double lineHeight() const;
     bool operator==(const UIFont&) const = default;
 
 private:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -14,7 +15,6 @@ namespace {
 // Larger files or pictures are refused rather than decoded.
 constexpr std::size_t maxFileBytes = 32 * 1024 * 1024;
 constexpr int maxPixelsPerSide = 8192;
-constexpr double genericIconPoints = 60;
 
 std::uint64_t nextIdentifier() {
     static std::atomic<std::uint64_t> next{1};
@@ -73,18 +73,26 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std
 }
 
 // A light grey rounded square, the icon of an application the device has no icon for.
-std::shared_ptr<UIImage> genericIcon(double scale) {
-    static std::map<double, std::shared_ptr<UIImage>> icons;
-    auto& icon = icons[scale];
+// Whether a pixel of a width x height picture lies inside the rounded square the home
+// screen cuts every icon to.
+bool insideIconShape(int x, int y, int width, int height) {
+    const double radius = std::min(width, height) * 0.225;
+    const double dx = std::max({radius - x, x - (width - 1 - radius), 0.0});
+    const double dy = std::max({radius - y, y - (height - 1 - radius), 0.0});
+    return dx * dx + dy * dy <= radius * radius;
+}
+
+std::shared_ptr<UIImage> genericIcon(double points, double scale) {
+    static std::mutex mutex;
+    static std::map<std::pair<double, double>, std::shared_ptr<UIImage>> icons;
+    std::lock_guard lock(mutex);
+    auto& icon = icons[{points, scale}];
     if (!icon) {
-        const int side = static_cast<int>(genericIconPoints * scale);
-        const double radius = side * 0.225;
+        const int side = static_cast<int>(points * scale);
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4, 0);
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
-                const double dx = std::max({radius - x, x - (side - 1 - radius), 0.0});
-                const double dy = std::max({radius - y, y - (side - 1 - radius), 0.0});
-                if (dx * dx + dy * dy > radius * radius) {
+                if (!insideIconShape(x, y, side, side)) {
                     continue;
                 }
                 auto* pixel = &rgba[(static_cast<std::size_t>(y) * side + x) * 4];
@@ -94,7 +102,7 @@ std::shared_ptr<UIImage> genericIcon(double scale) {
             }
         }
         foundation::Data data{encodePng(side, side, rgba)};
-        icon = UIImage::imageWithData(data, scale);
+        icon = UIImage::imageWithData(data, side / points);
     }
     return icon;
 }
@@ -151,7 +159,42 @@ std::shared_ptr<UIImage> UIImage::applicationIconImageForBundleIdentifier(const 
         if (auto icon = provider(bundleIdentifier, format, scale))
             return icon;
     }
-    return genericIcon(scale > 0 ? scale : 1.0);
+    return genericIcon(pointsOfIconFormat(format), scale > 0 ? scale : 1.0);
+}
+
+double UIImage::pointsOfIconFormat(int format) {
+    switch (format) {
+    case 0:
+        return 29;
+    case 1:
+        return 40;
+    default:
+        return 60;
+    }
+}
+
+std::shared_ptr<UIImage> UIImage::applicationIconWithWidth(const UIImage& image, double width) {
+    const auto& bytes = image.encodedData();
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    int channels = 0;
+    unsigned char* decoded = bytes.empty() || width <= 0
+                                 ? nullptr
+                                 : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                         &pixelWidth, &pixelHeight, &channels, 4);
+    if (decoded == nullptr) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba(decoded, decoded + static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
+    stbi_image_free(decoded);
+    for (int y = 0; y < pixelHeight; ++y) {
+        for (int x = 0; x < pixelWidth; ++x) {
+            if (!insideIconShape(x, y, pixelWidth, pixelHeight)) {
+                rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4 + 3] = 0;
+            }
+        }
+    }
+    return imageWithData(foundation::Data{encodePng(pixelWidth, pixelHeight, rgba)}, pixelWidth / width);
 }
 
 void UIImage::setApplicationIconProvider(ApplicationIconProvider provider) {

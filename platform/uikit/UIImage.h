@@ -30,14 +30,22 @@ public:
     // A transparent picture of the given size (points) at the given scale.
     static std::shared_ptr<UIImage> transparentImageWithSize(CGSize size, double scale);
 
-    // The home-screen icon of an application. Another layer supplies the device's icons
-    // through setApplicationIconProvider; without a provider every application gets a
-    // generic icon.
+    // The icon of an application in one of the system's icon formats, whose side in
+    // points is pointsOfIconFormat(format). Another layer supplies the device's icons
+    // through setApplicationIconProvider; without a provider, or for an application it
+    // does not know, the icon is a generic one.
     using ApplicationIconProvider = std::function<std::shared_ptr<UIImage>(
         const std::string& bundleIdentifier, int format, double scale)>;
     static std::shared_ptr<UIImage>
     applicationIconImageForBundleIdentifier(const std::string& bundleIdentifier, int format, double scale);
     static void setApplicationIconProvider(ApplicationIconProvider provider);
+    // 0: the small icon of lists and settings (29 points), 1: Spotlight's (40), any other:
+    // the home screen's (60).
+    static double pointsOfIconFormat(int format);
+    // The picture as the home screen shows an app's icon: cut to its rounded square and
+    // drawn `width` points wide (its height in proportion); null for an image without a
+    // picture.
+    static std::shared_ptr<UIImage> applicationIconWithWidth(const UIImage& image, double width);
 
     std::uint64_t identifier() const { return identifier_; }
     CGSize size() const { return size_; }

@@ -11,6 +11,8 @@ namespace {
 constexpr double groupedTitledHeight = 38;
 constexpr double groupedUntitledHeight = 18;
 constexpr double plainTitledHeight = 28;
+// What an automatic row is taken to need before any cell of its section has shown.
+constexpr double estimatedRowHeight = 44;
 } // namespace
 
 UITableView::UITableView(CGRect frame, UITableViewStyle style) : UIView(frame), style_(style) {}
@@ -141,9 +143,41 @@ void UITableView::refreshHeights() {
 void UITableView::askAllHeights() {
     for (int section = 0; section < static_cast<int>(sections_.size()); ++section) {
         askSectionHeights(section);
-        auto& rows = sections_[section].rows;
-        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-            rows[row].height = rowHeightAt({section, row});
+        for (int row = 0; row < static_cast<int>(sections_[section].rows.size()); ++row) {
+            askRowHeight(section, row);
+        }
+    }
+}
+
+void UITableView::askRowHeight(int section, int row) {
+    double height = delegate_ ? delegate_->heightForRowAtIndexPath(*this, {section, row}) : rowHeight_;
+    if (height < 0) {
+        height = rowHeight_;
+    }
+    Row& entry = sections_[section].rows[row];
+    entry.automatic = height < 0;
+    if (!entry.automatic) {
+        entry.height = height;
+    } else if (entry.cell) {
+        measureRow(section, row);
+    } else {
+        entry.height =
+            entry.measured.value_or(sections_[section].measuredRowHeight.value_or(estimatedRowHeight));
+    }
+}
+
+void UITableView::measureRow(int section, int row) {
+    Section& owner = sections_[section];
+    Row& entry = owner.rows[row];
+    const double height = entry.cell->systemLayoutSizeFittingSize({bounds().width(), 0}).height;
+    entry.height = height;
+    entry.measured = height;
+    if (!owner.measuredRowHeight) {
+        owner.measuredRowHeight = height;
+        for (Row& other : owner.rows) {
+            if (other.automatic && !other.measured) {
+                other.height = height;
+            }
         }
     }
 }
@@ -167,11 +201,6 @@ void UITableView::askSectionHeights(int index) {
     if (section.footerHeight < 0) {
         section.footerHeight = automaticHeight(dataSource_->titleForFooterInSection(*this, index));
     }
-}
-
-double UITableView::rowHeightAt(const NSIndexPath& indexPath) {
-    const double height = delegate_ ? delegate_->heightForRowAtIndexPath(*this, indexPath) : rowHeight_;
-    return height < 0 ? rowHeight_ : height;
 }
 
 void UITableView::beginUpdates() {
@@ -223,7 +252,9 @@ void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPa
     lastRowAnimation_ = animation;
     for (const auto& indexPath : indexPaths) {
         if (!layingOut_ && isValid(indexPath)) {
-            recycle(sections_[indexPath.section].rows[indexPath.row]);
+            Row& row = sections_[indexPath.section].rows[indexPath.row];
+            recycle(row);
+            row.measured.reset();
         }
     }
     if (updateDepth_ == 0) {
@@ -408,13 +439,20 @@ void UITableView::layoutIfNeeded() {
         const CGRect headerFrame{0, y, width, section.headerHeight};
         y += section.headerHeight;
         for (int row = 0; row < static_cast<int>(section.rows.size()); ++row) {
-            const CGRect frame{0, y, width, section.rows[row].height};
-            y += frame.height();
+            Row& entry = section.rows[row];
+            CGRect frame{0, y, width, entry.height};
             if (frame.intersectsVertically(top, bottom)) {
-                showCell(section.rows[row], {index, row}, frame);
+                const bool shown = entry.cell != nullptr;
+                showCell(entry, {index, row}, frame);
+                if (!shown && entry.cell && entry.automatic) {
+                    measureRow(index, row);
+                    frame.size.height = entry.height;
+                    entry.cell->setFrame(frame);
+                }
             } else {
-                recycle(section.rows[row]);
+                recycle(entry);
             }
+            y += entry.height;
         }
         const CGRect footerFrame{0, y, width, section.footerHeight};
         y += section.footerHeight;

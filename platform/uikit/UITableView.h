@@ -4,6 +4,9 @@
 // counts and the heights of every row when it loads (after reloadData, lazily), the cells
 // only of the rows inside its bounds at the content offset, and the heights again, but no
 // cells, at endUpdates. Data source and delegate are non-owning, as UIKit's are weak.
+// A row whose height is left automatic (the default row height) takes the height its cell
+// fits when the cell is shown; until then it is estimated at the height of the section's
+// first measured row, or 44.
 
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UIReuseQueue.h"
@@ -41,6 +44,7 @@ public:
     void setDataSource(UITableViewDataSource* dataSource);
     UITableViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UITableViewDelegate* delegate);
+    // UITableViewAutomaticDimension unless set: rows as high as their cells need.
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height);
     const std::shared_ptr<UIView>& tableHeaderView() const { return tableHeaderView_; }
@@ -136,10 +140,15 @@ public:
 private:
     struct Row {
         double height = 0;
+        // Left to the cell; measured once its cell has shown.
+        bool automatic = false;
+        std::optional<double> measured;
         std::shared_ptr<UITableViewCell> cell;
     };
     struct Section {
         std::vector<Row> rows;
+        // The height of the section's first measured automatic row: the estimate of the others.
+        std::optional<double> measuredRowHeight;
         double headerHeight = 0;
         double footerHeight = 0;
         std::shared_ptr<UIView> headerView;
@@ -152,7 +161,9 @@ private:
     void refreshHeights();
     void askAllHeights();
     void askSectionHeights(int section);
-    double rowHeightAt(const NSIndexPath& indexPath);
+    void askRowHeight(int section, int row);
+    // Sizes an automatic row to its cell, and the section's rows not yet measured with it.
+    void measureRow(int section, int row);
     bool isValid(const NSIndexPath& indexPath);
     void recycle(Row& row);
     void recycleAll();
@@ -165,7 +176,7 @@ private:
     UITableViewStyle style_;
     UITableViewDataSource* dataSource_ = nullptr;
     UITableViewDelegate* delegate_ = nullptr;
-    double rowHeight_ = 44;
+    double rowHeight_ = -1;
     std::shared_ptr<UIView> tableHeaderView_;
     std::shared_ptr<UIView> tableFooterView_;
     bool editing_ = false;

@@ -1,11 +1,23 @@
 #include "platform/uikit/UITableViewCell.h"
 
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/VisibleChange.h"
 
+#include <algorithm>
+#include <cmath>
+
 using uikit::setVisibleValue;
+
+namespace {
+// UIKit's standard cell: margins above and below the labels, around the image and the
+// accessory view, and the least height of a row.
+constexpr double labelMargin = 11;
+constexpr double viewMargin = 6;
+constexpr double minimumHeight = 44;
+} // namespace
 
 UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UIView(CGRect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)),
@@ -18,6 +30,10 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
     if (style != UITableViewCellStyle::Default) {
         detailTextLabel_ = std::make_shared<UILabel>();
         contentView_->addSubview(detailTextLabel_);
+    }
+    // The subtitle style's detail is the small line under the title.
+    if (style == UITableViewCellStyle::Subtitle) {
+        detailTextLabel_->setFont(UIFont::systemFontOfSize(12));
     }
 }
 
@@ -62,4 +78,20 @@ void UITableViewCell::setTextColorFollowsTintColor(bool follows) {
 
 void UITableViewCell::prepareForReuse() {
     setSelected(false);
+}
+
+CGSize UITableViewCell::systemLayoutSizeFittingSize(CGSize targetSize) const {
+    double labels = textLabel_->font().lineHeight();
+    if (style_ == UITableViewCellStyle::Subtitle && !detailTextLabel_->text().empty()) {
+        labels += detailTextLabel_->font().lineHeight();
+    }
+    double height = std::max(minimumHeight, labels + 2 * labelMargin);
+    // The image view takes its image's size when the cell lays out.
+    if (const auto& image = imageView_->image(); image && !imageView_->isHidden()) {
+        height = std::max(height, image->size().height + 2 * viewMargin);
+    }
+    if (accessoryView_ && !accessoryView_->isHidden()) {
+        height = std::max(height, accessoryView_->frame().height() + 2 * viewMargin);
+    }
+    return {targetSize.width, std::ceil(height)};
 }

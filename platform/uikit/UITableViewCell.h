@@ -58,6 +58,12 @@ public:
     // Called when the table hands the cell out again for another row.
     virtual void prepareForReuse();
 
+    // The height the cell needs at the given width, as UIKit sizes the standard styles
+    // when the table leaves row heights to the cells: the title's line and, in the
+    // subtitle style, the detail's, between margins of 11 points, tall enough for the
+    // image and the accessory view, and never below 44.
+    virtual CGSize systemLayoutSizeFittingSize(CGSize targetSize) const;
+
 private:
     UITableViewCellStyle style_;
     std::string reuseIdentifier_;

@@ -90,3 +90,35 @@ export function overlap(first, second) {
   return first.x < second.x + second.width && second.x < first.x + first.width
     && first.y < second.y + second.height && second.y < first.y + first.height;
 }
+
+// The layout of a table row as drawn: its box, its group's box (the rounded group it sits
+// in), and the boxes and fonts of its image, title and detail.
+export function rowLayout(row) {
+  return row.evaluate((node) => {
+    const boxOf = (element) => {
+      if (!element) return null;
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    const textOf = (selector) => {
+      const label = node.querySelector(`${selector} .label`);
+      if (!label) return null;
+      const style = getComputedStyle(label);
+      return {
+        box: boxOf(label), fontSize: parseFloat(style.fontSize), color: style.color,
+        clipped: label.scrollWidth > label.clientWidth + 1,
+      };
+    };
+    const rowBox = boxOf(node);
+    const middle = rowBox.y + rowBox.height / 2;
+    const group = [...node.parentElement.querySelectorAll(':scope > .section-group')].find((candidate) => {
+      const { y, height } = candidate.getBoundingClientRect();
+      return middle >= y && middle <= y + height;
+    });
+    const picture = node.querySelector('.cell-image img, .cell-image .picture');
+    return {
+      box: rowBox, group: boxOf(group), image: boxOf(picture), title: textOf('.cell-title'),
+      detail: textOf('.cell-detail'),
+    };
+  });
+}

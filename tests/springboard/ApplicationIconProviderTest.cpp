@@ -44,12 +44,11 @@ TEST_F(ApplicationIconLookup, FindsEachBundlesIconAndTheLaterOfTwinsWins) {
     EXPECT_EQ(provider.iconPathForBundleIdentifier("com.example.plain"), std::nullopt);
     EXPECT_EQ(provider.iconPathForBundleIdentifier("com.example.unknown"), std::nullopt);
 
-    std::shared_ptr<UIImage> icon = provider.iconForBundleIdentifier("com.example.mail");
+    std::shared_ptr<UIImage> icon = provider.iconForBundleIdentifier("com.example.mail", 2);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->scale(), 2.0);
-    EXPECT_EQ(icon->encodedData(), std::vector<std::uint8_t>(png.begin(), png.end()));
-    EXPECT_EQ(provider.iconForBundleIdentifier("com.example.mail"), icon) << "one image per icon";
-    EXPECT_EQ(provider.iconForBundleIdentifier("com.example.plain"), nullptr);
+    EXPECT_EQ(icon->mimeType(), "image/png");
+    EXPECT_EQ(provider.iconForBundleIdentifier("com.example.mail", 2), icon) << "one image per icon";
+    EXPECT_EQ(provider.iconForBundleIdentifier("com.example.plain", 0), nullptr);
 }
 
 TEST_F(ApplicationIconLookup, InstalledIntoUIImagesLookup) {
@@ -58,8 +57,26 @@ TEST_F(ApplicationIconLookup, InstalledIntoUIImagesLookup) {
     std::shared_ptr<UIImage> icon =
         UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 2.0);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->encodedData(), std::vector<std::uint8_t>(png.begin(), png.end()));
+    EXPECT_EQ(icon->size(), CGSize({29, 29}));
     UIImage::setApplicationIconProvider(nullptr);
+}
+
+// Whatever the file's pixels, an icon is as wide as its format: 29 points in lists.
+TEST_F(ApplicationIconLookup, AnIconIsAsWideAsItsFormat) {
+    installAppWithIcon("/Applications/Mail.app", "com.example.mail", "AppIcon60x60@2x.png");
+    ApplicationIconProvider provider(SBApplicationController::applicationsInDeviceRoot());
+    constexpr double pixels = 2; // the test picture is 2 x 2
+    for (const auto& [format, points] :
+         std::vector<std::pair<int, double>>{{0, 29}, {1, 40}, {2, 60}, {7, 60}}) {
+        auto icon = provider.iconForBundleIdentifier("com.example.mail", format);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->size(), CGSize({points, points})) << format;
+        EXPECT_DOUBLE_EQ(icon->scale(), pixels / points) << "the file's pixels, drawn smaller";
+    }
+    UIImage::setApplicationIconProvider(nullptr);
+    EXPECT_EQ(UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 3)->size(),
+              CGSize({29, 29}))
+        << "the generic icon too";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 #include <vector>
 
@@ -61,8 +62,39 @@ TEST(Image, IdentifiersAreUnique) {
     EXPECT_TRUE(transparent->encodedData().empty());
 }
 
+// The alpha of each pixel of a PNG picture, row by row.
+std::vector<int> alphaOf(const std::vector<std::uint8_t>& png, int& width) {
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
+    std::vector<int> alpha;
+    for (int index = 0; pixels != nullptr && index < width * height; ++index)
+        alpha.push_back(pixels[index * 4 + 3]);
+    stbi_image_free(pixels);
+    return alpha;
+}
+
+TEST(Image, AnApplicationIconIsCutToTheRoundedSquareAtItsWidth) {
+    auto file = UIImage::imageWithData(foundation::Data{pngOfSize(87, 87)}, 3);
+    ASSERT_NE(file, nullptr);
+    auto icon = UIImage::applicationIconWithWidth(*file, 29);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), CGSize({29, 29}));
+    EXPECT_DOUBLE_EQ(icon->scale(), 3);
+    int width = 0;
+    const auto alpha = alphaOf(icon->encodedData(), width);
+    ASSERT_EQ(width, 87);
+    const auto at = [&](int x, int y) { return alpha[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_EQ(at(0, 0), 0) << "a corner is cut";
+    EXPECT_EQ(at(86, 86), 0);
+    EXPECT_EQ(at(43, 0), 0x80) << "the middle of an edge stays";
+    EXPECT_EQ(at(43, 43), 0x80);
+    EXPECT_EQ(UIImage::applicationIconWithWidth(UIImage(), 29), nullptr) << "an image without a picture";
+}
+
 TEST(Image, ApplicationIconsComeFromTheProviderElseAreGeneric) {
-    auto generic = UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 3);
+    auto generic = UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 2, 3);
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(generic->mimeType(), "image/png");
     EXPECT_EQ(generic->size(), (CGSize{60, 60}));
@@ -76,10 +108,11 @@ TEST(Image, ApplicationIconsComeFromTheProviderElseAreGeneric) {
     EXPECT_EQ(UIImage::applicationIconImageForBundleIdentifier("com.example.mail", 0, 3), own);
     EXPECT_EQ(asked, "com.example.mail 0 3");
 
-    UIImage::setApplicationIconProvider([](const std::string&, int, double) { return std::shared_ptr<UIImage>(); });
+    UIImage::setApplicationIconProvider(
+        [](const std::string&, int, double) { return std::shared_ptr<UIImage>(); });
     auto unknown = UIImage::applicationIconImageForBundleIdentifier("com.example.unknown", 0, 3);
     ASSERT_NE(unknown, nullptr);
-    EXPECT_EQ(unknown->size(), (CGSize{60, 60}));
+    EXPECT_EQ(unknown->size(), (CGSize{29, 29}));
     UIImage::setApplicationIconProvider({});
 }
 

@@ -1,3 +1,5 @@
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewDelegate.h"
@@ -110,6 +112,89 @@ TEST_F(TableFixture, AsksHeightsOfEveryRowButCellsOfVisibleRowsOnly) {
     EXPECT_EQ(scrolled.front().row, 499);
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 500})->textLabel()->text(), "row 500");
     EXPECT_EQ(source.heightQuestions, 1000);
+}
+
+// A source whose subtitle cells have an optional detail line and an optional image, with
+// heights left to the cells.
+class SelfSizingSource : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    int count = 1000;
+    std::string detail = "com.example.mail";
+    std::shared_ptr<UIImage> image;
+    int cellQuestions = 0;
+
+    int numberOfRowsInSection(UITableView&, int) override { return count; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath&) override {
+        ++cellQuestions;
+        auto cell = table.dequeueReusableCellWithIdentifier("App");
+        if (!cell)
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "App");
+        cell->textLabel()->setText("Mail");
+        cell->detailTextLabel()->setText(detail);
+        cell->imageView()->setImage(image);
+        return cell;
+    }
+};
+
+TEST(SelfSizingRows, StandardCellsAreAsHighAsTheirContent) {
+    struct Case {
+        const char* what;
+        UITableViewCellStyle style;
+        std::string detail;
+        double imageSide;
+        double accessoryHeight;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"a title", UITableViewCellStyle::Default, "", 0, 0, 44},
+        {"a title and a detail on the right", UITableViewCellStyle::Value1, "On", 0, 0, 44},
+        {"a title over a detail", UITableViewCellStyle::Subtitle, "Developer", 0, 0, 57},
+        {"a subtitle cell without its detail", UITableViewCellStyle::Subtitle, "", 0, 0, 44},
+        {"a 29-point icon", UITableViewCellStyle::Subtitle, "com.example.mail", 29, 0, 57},
+        {"a 60-point picture", UITableViewCellStyle::Default, "", 60, 0, 72},
+        {"a tall accessory view", UITableViewCellStyle::Default, "", 0, 50, 62},
+    };
+    for (const Case& check : cases) {
+        UITableViewCell cell(check.style, "cell");
+        cell.textLabel()->setText("Title");
+        if (cell.detailTextLabel())
+            cell.detailTextLabel()->setText(check.detail);
+        if (check.imageSide > 0)
+            cell.imageView()->setImage(
+                UIImage::transparentImageWithSize({check.imageSide, check.imageSide}, 2));
+        if (check.accessoryHeight > 0)
+            cell.setAccessoryView(std::make_shared<UIView>(CGRect(0, 0, 60, check.accessoryHeight)));
+        EXPECT_EQ(cell.systemLayoutSizeFittingSize({320, 0}).height, check.expected) << check.what;
+    }
+    UITableViewCell subtitle(UITableViewCellStyle::Subtitle);
+    EXPECT_EQ(subtitle.textLabel()->font().pointSize(), 17);
+    EXPECT_EQ(subtitle.detailTextLabel()->font().pointSize(), 12);
+}
+
+TEST(SelfSizingRows, TheFirstShownCellSizesItsSectionWithoutAskingForMoreCells) {
+    SelfSizingSource source;
+    source.image = UIImage::transparentImageWithSize({29, 29}, 2);
+    auto table = std::make_shared<UITableView>(CGRect(0, 0, 320, 440), UITableViewStyle::Grouped);
+    table->setDataSource(&source);
+    table->setDelegate(&source);
+    const auto visible = table->indexPathsForVisibleRows();
+    EXPECT_EQ(source.cellQuestions, static_cast<int>(visible.size()));
+    EXPECT_LT(visible.size(), 9u) << "57-point rows, fewer than 44-point ones would be";
+    const auto heights = table->rowHeightsInSection(0);
+    EXPECT_TRUE(std::ranges::all_of(heights, [](double height) { return height == 57; }));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 999}).maxY(),
+              table->rectForHeaderInSection(0).maxY() + 57 * 1000);
+    for (const auto& indexPath : visible)
+        EXPECT_EQ(table->cellForRowAtIndexPath(indexPath)->frame().height(), 57);
+
+    // A reloaded row is measured again; a fixed row height is kept as it is.
+    source.detail.clear();
+    table->reloadRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimation::None);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), 44);
+    table->setRowHeight(50);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).height(), 50);
 }
 
 TEST_F(TableFixture, UpdatesReaskHeightsWithoutAskingCells) {

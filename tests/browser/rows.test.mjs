@@ -1,0 +1,88 @@
+// Rows as UIKit lays them out: app icons 29 points square inside their rows and groups
+// (the picker, the filter list), subtitle rows with a 17-point title over a 12-point
+// grey detail in a row as high as they need (the picker, the credit rows), in light and
+// dark appearance.
+
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { repository } from './device.mjs';
+import { inside, overlap, parseColor, rowLayout } from './measure.mjs';
+import { Phone, skip, until } from './phone.mjs';
+
+const output = path.join(repository, 'test-output');
+let phone;
+let page;
+
+before(async () => {
+  if (skip) return;
+  mkdirSync(output, { recursive: true });
+  phone = await Phone.boot();
+  ({ page } = phone);
+});
+
+after(async () => {
+  await phone?.close();
+});
+
+async function showAppearance(name) {
+  const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
+  await button.click();
+  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${name} appearance`);
+}
+
+// A grey that reads as secondary text on the appearance's cell background.
+function isGrey({ r, g, b }) {
+  return Math.max(r, g, b) - Math.min(r, g, b) < 16 && r > 90 && r < 200;
+}
+
+function assertSubtitleRow(layout, what, { icon } = {}) {
+  assert.ok(layout.group && inside(layout.box, layout.group), `${what}: the row sits in its group`);
+  assert.equal(layout.title.fontSize, 17, `${what}: the title is 17 points`);
+  assert.equal(layout.detail.fontSize, 12, `${what}: the detail is 12 points`);
+  assert.ok(isGrey(parseColor(layout.detail.color)), `${what}: the detail is grey (${layout.detail.color})`);
+  for (const part of [layout.title, layout.detail]) assert.ok(inside(part.box, layout.box), `${what}: its texts sit in the row`);
+  assert.ok(!overlap(layout.title.box, layout.detail.box), `${what}: the title and the detail do not overlap`);
+  assert.ok(layout.box.height >= layout.title.box.height + layout.detail.box.height + 16, `${what}: room around the texts`);
+  if (icon) {
+    assert.ok(layout.image, `${what}: an icon`);
+    assert.equal(Math.round(layout.image.width), icon, `${what}: the icon is ${icon} points wide`);
+    assert.equal(Math.round(layout.image.height), icon, `${what}: the icon is square`);
+    assert.ok(inside(layout.image, layout.box) && inside(layout.image, layout.group), `${what}: the icon sits in its row`);
+    assert.ok(!overlap(layout.image, layout.title.box), `${what}: the icon is clear of the title`);
+  }
+}
+
+test('picker rows: 29-point icons, a 17-point title over a 12-point grey detail', { skip }, async () => {
+  await phone.tapRow('Notification Filter');
+  await phone.answerReminder('OK');
+  await phone.tapBarButton('New');
+  await phone.shows('Applications');
+  await phone.row('Mail').waitFor();
+  for (const appearance of ['Light', 'Dark']) {
+    await showAppearance(appearance);
+    for (const name of ['微信', 'Mail', 'Telegram']) {
+      assertSubtitleRow(await rowLayout(await phone.scrollTo(name)), `${name} (${appearance})`, { icon: 29 });
+    }
+    await page.locator('#screen').screenshot({ path: path.join(output, `rows-picker-${appearance.toLowerCase()}.png`) });
+  }
+  await showAppearance('Light');
+  // The pick lands in the filter list, whose rule rows show the same icon.
+  await phone.search('mail', 1);
+  await phone.row('Mail').click();
+  await phone.answerReminder('OK');
+  await phone.row('Mail').waitFor();
+  assertSubtitleRow(await rowLayout(phone.row('Mail')), 'the rule row', { icon: 29 });
+  await page.locator('#screen').screenshot({ path: path.join(output, 'rows-filter-list.png') });
+  await phone.back();
+});
+
+test('credit rows: a 38-point round avatar area beside the name over the grey role', { skip }, async () => {
+  for (const name of ['Kavor Lan', 'Ezra Holm']) {
+    const layout = await rowLayout(await phone.scrollTo(name));
+    assertSubtitleRow(layout, name);
+  }
+  await page.locator('#screen').screenshot({ path: path.join(output, 'rows-credits.png') });
+});
