@@ -1,5 +1,6 @@
 #include "hosts/springboard/ExtensionStandIn.h"
 
+#include "hosts/springboard/RuleEvaluator.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/DarwinNotificationCenter.h"
 #include "platform/notify/DistributedNotificationCenter.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr const char* testBannerRequest = "lan.kavor.velmo/TestBanner";
 constexpr const char* testNotificationsRequest = "lan.kavor.velmo/TestNotifications";
 constexpr const char* preferencesFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
+constexpr const char* replacementsFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.replace.plist";
+constexpr const char* keywordsFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.dndkeywords.plist";
 // The names the panes' rows post after a write, and the colour announcement.
 constexpr const char* reloadNotifications[] = {
     "lan.kavor.velmo/ReloadPrefs",   "lan.kavor.velmo/ReloadBanner",     "lan.kavor.velmo/ReloadDND",
@@ -40,6 +43,8 @@ ExtensionStandIn::ExtensionStandIn() {
         darwin.addObserver(this, &ExtensionStandIn::preferencesChanged, name);
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
         this, &ExtensionStandIn::preferencesChanged, colourAnnouncement);
+    notify::DistributedNotificationCenter::defaultCenter().addObserver(
+        this, &ExtensionStandIn::testNotificationPosted, testNotification);
     readPreferences();
 }
 
@@ -56,6 +61,38 @@ void ExtensionStandIn::testRequested(void* observer, const std::string& name,
 void ExtensionStandIn::preferencesChanged(void* observer, const std::string&,
                                           const std::optional<std::string>&, const foundation::Dictionary&) {
     static_cast<ExtensionStandIn*>(observer)->readPreferences();
+}
+
+void ExtensionStandIn::testNotificationPosted(void* observer, const std::string&,
+                                              const std::optional<std::string>&,
+                                              const foundation::Dictionary& userInfo) {
+    static_cast<ExtensionStandIn*>(observer)->preview(userInfo);
+}
+
+void ExtensionStandIn::preview(const foundation::Dictionary& request) {
+    auto text = [&](const char* key) { return request.string(key).value_or(""); };
+    const foundation::Value* doNotDisturb = request.find("doNotDisturb");
+    TestNotification notification{text("app"), text("title"), text("subtitle"), text("message"),
+                                  doNotDisturb && doNotDisturb->boolValue()};
+    RuleFiles files{foundation::PropertyListFile::read(preferencesFile).dictionary,
+                    foundation::PropertyListFile::read(replacementsFile).dictionary,
+                    foundation::PropertyListFile::read(keywordsFile).dictionary};
+    RuleOutcome outcome = RuleEvaluator::evaluate(notification, files);
+    auto& center = notify::DistributedNotificationCenter::defaultCenter();
+    center.postNotification(previewNotification, std::nullopt,
+                            foundation::Dictionary{{"request", text("request")},
+                                                   {"notification", request.deepCopy()},
+                                                   {"outcome", outcome.dictionary()}},
+                            true);
+    if (!outcome.bannered())
+        return;
+    center.postNotification(bannerNotification, std::nullopt,
+                            foundation::Dictionary{{"title", outcome.shownTitle},
+                                                   {"subtitle", outcome.shownSubtitle},
+                                                   {"message", outcome.shownMessage},
+                                                   {"app", outcome.shownApp},
+                                                   {"request", testNotification}},
+                            true);
 }
 
 void ExtensionStandIn::showBanner(const std::string& request) {

@@ -6,9 +6,15 @@
 // over the Settings app, and it re-reads the main preference file whenever a pane says
 // that it changed, announcing what it now sees.
 //
+// It also previews a test notification: on "lan.velmo.extension.test-notification"
+// {"request", "app", "title", "subtitle", "message", "doNotDisturb"} it reads the rule
+// files as they are now, says what the rules do with it (RuleEvaluator) and, when the
+// notification would be shown, shows it as a banner.
+//
 // Its announcements are distributed notifications of the device:
 //   "lan.velmo.springboard.banner"       {"title", "message", "request"}
 //   "lan.velmo.extension.preferences"    {"file", "status", "preferences"}
+//   "lan.velmo.extension.preview"        {"request", "notification", "outcome"}
 
 #include "platform/foundation/Value.h"
 
@@ -19,6 +25,8 @@ class ExtensionStandIn {
 public:
     static constexpr const char* bannerNotification = "lan.velmo.springboard.banner";
     static constexpr const char* preferencesNotification = "lan.velmo.extension.preferences";
+    static constexpr const char* testNotification = "lan.velmo.extension.test-notification";
+    static constexpr const char* previewNotification = "lan.velmo.extension.preview";
 
     // Observes from construction to destruction; main thread only.
     ExtensionStandIn();
@@ -36,7 +44,11 @@ private:
     static void preferencesChanged(void* observer, const std::string& name,
                                    const std::optional<std::string>& object,
                                    const foundation::Dictionary& userInfo);
+    static void testNotificationPosted(void* observer, const std::string& name,
+                                       const std::optional<std::string>& object,
+                                       const foundation::Dictionary& userInfo);
     void showBanner(const std::string& request);
+    void preview(const foundation::Dictionary& request);
     void readPreferences();
 
     foundation::Dictionary preferences_;

@@ -4,6 +4,7 @@
 #include "hosts/velmo/CommandLine.h"
 #include "hosts/velmo/DeviceBusSession.h"
 #include "hosts/velmo/DisplayClient.h"
+#include "hosts/velmo/NotifyCommand.h"
 #include "hosts/velmo/ScreenText.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
@@ -42,12 +43,16 @@ constexpr const char* usage =
     "  search TEXT              into the search bar\n"
     "  appearance light|dark\n"
     "  wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)\n"
-    "  preset FILE              posts FILE's dictionary as the preset notification\n";
+    "  preset FILE              posts FILE's dictionary as the preset notification\n"
+    "  notify --app ID [--title T] [--subtitle S] [--message M] [--dnd]\n"
+    "                           what the stored rules do with this notification (a preview;\n"
+    "                           --dnd: while Do Not Disturb is on); a shown one is bannered\n";
 
 struct Invocation {
     std::vector<std::string> words; // the command's own words, after its name
     double timeoutSeconds = defaultWaitSeconds;
     bool text = false;
+    TestNotification notification; // notify's
 };
 
 using Handler = std::function<Result<void>(DisplayClient&, const Invocation&)>;
@@ -183,6 +188,12 @@ const std::map<std::string, Command, std::less<>>& commands() {
                         })}},
         {"wait", {1, waitForText}},
         {"preset", {1, postPreset}},
+        {"notify",
+         {0,
+          [](DisplayClient&, const Invocation& i) {
+              return NotifyCommand::run(
+                  i.notification, std::chrono::milliseconds(static_cast<long>(i.timeoutSeconds * 1000)));
+          }}},
     };
     return table;
 }
@@ -200,6 +211,16 @@ Result<Invocation> parseInvocation(CommandLine& commandLine) {
         if (failure != std::errc() || end != text.data() + text.size() || !(invocation.timeoutSeconds > 0))
             return Error{Error::Kind::Invalid, "--timeout needs a number of seconds"};
     }
+    for (auto [option, field] : {std::pair{"--app", &invocation.notification.app},
+                                 std::pair{"--title", &invocation.notification.title},
+                                 std::pair{"--subtitle", &invocation.notification.subtitle},
+                                 std::pair{"--message", &invocation.notification.message}}) {
+        auto value = commandLine.takeOption(option);
+        if (!value)
+            return value.error();
+        *field = value->value_or("");
+    }
+    invocation.notification.doNotDisturb = commandLine.takeFlag("--dnd");
     if (auto unknown = commandLine.firstUnknownOption())
         return Error{Error::Kind::Invalid, "unknown option " + *unknown};
     invocation.words = commandLine.words();

@@ -365,7 +365,8 @@ TEST(Launcher, ResetLeavesARootThatBootsLikeANewOne) {
     // A full reset empties the root but for the lock, and its next boot makes what a new
     // root's first boot makes.
     expectDone(VelmoProgram::run({"reset", "--root", used.root().string()}), "reset");
-    EXPECT_EQ(bootedLayout(used.root()), (std::set<std::string>{"var", "var/run"})) << "only the lock file is left";
+    EXPECT_EQ(bootedLayout(used.root()), (std::set<std::string>{"var", "var/run"}))
+        << "only the lock file is left";
     ASSERT_TRUE(used.boot());
     expectDone(used.ctl({"wait", "Enabled"}), "the reset device");
     EXPECT_EQ(storedBoolean(used, "enabled"), std::nullopt);
@@ -380,6 +381,58 @@ TEST(Launcher, ResetRefusesAFolderThatIsNoDevice) {
     EXPECT_NE(refused.output.find("nothing was removed"), std::string::npos) << refused.output;
     EXPECT_TRUE(fs::exists(folder.path() / "notes.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "var")) << "not even a lock file was made";
+}
+
+// `velmo ctl notify` against rules written with `velmo defaults`, as a rule author would
+// try them from the shell: each case names the line that must say what the rules did.
+TEST(Launcher, NotifyPreviewsWhatTheStoredRulesDo) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    auto defaults = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"defaults", "--root", device.root().string()});
+        expectDone(VelmoProgram::run(words), "defaults " + words[3]);
+    };
+    defaults({"write", "lan.kavor.velmo.prefs", "Enabled",
+              "({sectionID = com.tencent.xin; mode = blacklist; condition = or; action = block;"
+              "  items = ({type = message; method = contains; keyword = ad;});},"
+              " {sectionID = com.apple.MobileSMS; mode = whitelist; condition = or;"
+              "  items = ({type = title; method = regular; keyword = \"^Mum$\";});})"});
+    defaults({"write", "lan.kavor.velmo.prefs", "dndAllowEnabled", "-bool", "YES"});
+    defaults({"write", "lan.kavor.velmo.replace", "Enabled",
+              "({sectionID = com.tencent.xin; type = title; method = contains; keyword = Boss;"
+              "  replaceSectionID = \"\"; replaceTitle = Someone; replaceMessage = \"\";})"});
+    defaults({"write", "lan.kavor.velmo.dndkeywords", "dndkeywords", "-array", "urgent"});
+
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {{"--app", "com.tencent.xin", "--title", "Shop", "--message", "an ad"},
+         {"Condition 1 matched: message contains \"ad\".", "Result: blocked"}},
+        {{"--app", "com.apple.MobileSMS", "--title", "Spam", "--message", "hello"},
+         {"takes it: action saveVelmoApp.", "Result: saved in the companion app"}},
+        {{"--app", "com.tencent.xin", "--title", "Boss", "--message", "call me"},
+         {"Replacement rule 1 matched", "Result: shown as a banner", "com.tencent.xin: Someone — call me"}},
+        {{"--app", "com.tencent.xin", "--title", "Boss", "--message", "urgent call", "--dnd"},
+         {"the keyword \"urgent\" lets it through", "Result: shown as a banner"}},
+        {{"--app", "com.tencent.xin", "--title", "Hi", "--message", "later", "--dnd"},
+         {"Result: held back by Do Not Disturb"}},
+    };
+    for (const Case& testCase : cases) {
+        std::vector<std::string> arguments{"notify"};
+        arguments.insert(arguments.end(), testCase.options.begin(), testCase.options.end());
+        Outcome notified = device.ctl(arguments);
+        SCOPED_TRACE(notified.output);
+        EXPECT_EQ(notified.status, 0);
+        for (const std::string& line : testCase.lines)
+            EXPECT_NE(notified.output.find(line), std::string::npos) << line;
+        EXPECT_NE(notified.output.find("a preview"), std::string::npos);
+    }
+    // The shown one was drawn as a banner on the phone.
+    EXPECT_TRUE(inspectorShows(device, "banner", "lan.velmo.springboard.banner"));
+    EXPECT_EQ(device.ctl({"notify", "--title", "no app"}).status, 1);
 }
 
 TEST(Launcher, HelpListsEveryCommand) {
