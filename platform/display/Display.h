@@ -9,6 +9,7 @@
 #include "platform/display/ScreenDescription.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
 
 #include <cstdint>
 #include <deque>
@@ -27,7 +28,7 @@ public:
         // Changes the device's language; false when it cannot. None: not offered.
         std::function<bool(const std::string& language)> changeLanguage;
         // The device folder that receives uploaded documents.
-        std::string uploadFolder = "/var/mobile/tmp/com.apple.Preferences-Inbox";
+        std::string uploadFolder = UIDocumentPickerViewController::importInbox;
     };
     struct File {
         std::string name;

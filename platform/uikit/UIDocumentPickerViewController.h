@@ -14,6 +14,10 @@ enum class UIDocumentPickerMode : int { Import = 0, Open = 1, ExportToService = 
 
 class UIDocumentPickerViewController : public UIViewController {
 public:
+    // Where the copies of documents picked in import mode arrive: the Settings app's
+    // inbox, whose files belong to the app, which removes them once it has read them.
+    static constexpr const char* importInbox = "/var/mobile/tmp/com.apple.Preferences-Inbox";
+
     UIDocumentPickerViewController(std::vector<std::string> documentTypes, UIDocumentPickerMode mode);
 
     const std::vector<std::string>& documentTypes() const { return documentTypes_; }

@@ -26,16 +26,20 @@ public:
     // The share sheet's one item: the main preference file's address, which the display
     // offers for download.
     static std::string exportItem();
+    // False until the main preference file exists, so there is nothing to share.
+    static bool hasExportItem();
 
     // The first picked document's dictionary; none when there is no first address, when
     // it is no "file://" address of a device path, or when the file holds no dictionary.
+    // The picker's copies in the app's inbox are removed once read, so picks do not pile
+    // up there.
     static std::optional<foundation::Dictionary> readPickedDocument(const std::vector<std::string>& urls);
 
     // The bundle's preset address, else the default.
     static std::string presetAddress();
     // Downloads the preset, bounded in time and size, on the calling thread. An error when
     // no data came back; the preset copy then keeps its contents. Otherwise the body
-    // replaces the preset copy, whatever it holds, and the copy is read back: the value
-    // is its dictionary, or none.
+    // replaces the preset copy, whatever it holds, and the value is the body's dictionary,
+    // or none: never an older copy that a failed replacement left.
     static foundation::Result<std::optional<foundation::Dictionary>> downloadPreset();
 };

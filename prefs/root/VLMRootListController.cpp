@@ -11,6 +11,7 @@
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "prefs/framework/Localization.h"
+#include "prefs/root/ImportMerge.h"
 #include "prefs/root/MaintenanceActions.h"
 #include "prefs/root/NoticeAlert.h"
 #include "prefs/root/SettingsTransfer.h"
@@ -93,6 +94,11 @@ void VLMRootListController::handleServerData(const foundation::Dictionary& userI
 }
 
 void VLMRootListController::exportSettings() {
+    // NOTE: The share sheet would offer a file that is not there yet.
+    if (!SettingsTransfer::hasExportItem()) {
+        presentViewController(NoticeAlert::make(literalTitle, "There is nothing to export yet."), true);
+        return;
+    }
     auto sheet = std::make_shared<UIActivityViewController>(std::vector{SettingsTransfer::exportItem()});
     sheet->setExcludedActivityTypes({});
     if (UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad) {
@@ -148,6 +154,11 @@ void VLMRootListController::uicache() {
 }
 
 void VLMRootListController::showImportScreen(std::optional<foundation::Dictionary> imported) {
+    // NOTE: A merge of nothing would end in "Import successful!" with nothing imported.
+    if (!imported || ImportMerge::sectionIDs(*imported).empty()) {
+        presentViewController(NoticeAlert::make(literalTitle, "This file holds no rules to import."), true);
+        return;
+    }
     auto screen = VLMXImportAppListViewController::make();
     screen->setPlist(std::move(imported));
     pushController(screen);

@@ -6,7 +6,7 @@
 // built until it first disappears, and answers the actions of its rows: the web links,
 // the settings transfer (export through the share sheet; import from a picked document,
 // the preset server or the preset notification, each ending on the import selection
-// screen) and the maintenance actions.
+// screen, or on an alert when nothing in it can be imported) and the maintenance actions.
 
 #include "platform/notify/NotificationObservation.h"
 #include "platform/uikit/UIDocumentPickerDelegate.h"
@@ -43,7 +43,8 @@ public:
     virtual void handleServerData(const foundation::Dictionary& userInfo);
 
     // The share sheet with the main preference file; on a tablet its popover points at
-    // the pane's view, half across and a quarter down.
+    // the pane's view, half across and a quarter down. Before the file exists, only an
+    // alert that there is nothing to export yet.
     void exportSettings();
     // The document picker for property lists, in import mode, with this pane as delegate.
     void importSettings();
@@ -67,7 +68,8 @@ private:
                               const foundation::Dictionary& userInfo);
     // Opens the https address that the bundle's Info.plist gives under key.
     void openLink(std::string_view key);
-    // Pushes the import selection screen with the imported dictionary, or with none.
+    // Pushes the import selection screen with the imported dictionary; without one, or
+    // when it holds no rule to import, only says so.
     void showImportScreen(std::optional<foundation::Dictionary> imported);
 
     // The picker shown last, whose plain delegate reference must not outlive the pane.

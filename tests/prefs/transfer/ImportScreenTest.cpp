@@ -5,11 +5,10 @@
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIColor.h"
 #include "tests/prefs/transfer/ImportScreens.h"
+#include "tests/support/FileSizeLimit.h"
 
-#include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
-#include <sys/resource.h>
 
 using foundation::Array;
 using foundation::Dictionary;
@@ -229,28 +228,6 @@ TEST_F(FailedImport, AnUnreadableMainFileIsLeftUntouched) {
     EXPECT_EQ(*foundation::FileSystem::read(path, 1024), "not a property list");
 }
 
-// Files of the process cannot grow past a size while it lives, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        // Past the limit a write fails with EFBIG instead of ending the process.
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited{bytes, previous_.rlim_max};
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
-
 TEST_F(FailedImport, AFailedWriteIsReportedAndTheFileKeepsItsContent) {
     Dictionary before{{"Enabled", Array{rule("com.a", {"mine"})}}, {"Disabled", Array()}};
     writeMain(before);
@@ -258,7 +235,7 @@ TEST_F(FailedImport, AFailedWriteIsReportedAndTheFileKeepsItsContent) {
     auto screen = openAnswered(imported, namedApps);
     {
         // The merged file is larger than the one there now.
-        FileSizeLimit limit(
+        ::testsupport::FileSizeLimit limit(
             std::filesystem::file_size(stack.device().hostPath(FilterRuleStore::mainFilePath)));
         confirm(*screen, "Append");
     }

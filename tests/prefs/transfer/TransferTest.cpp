@@ -3,13 +3,18 @@
 // ending on the import selection screen.
 
 #include "hosts/device/PresetServer.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/preferences/PSSwitchTableCell.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/UISwitch.h"
 #include "prefs/filter/FilterRuleStore.h"
 #include "prefs/root/SettingsTransfer.h"
 #include "tests/prefs/transfer/ImportScreens.h"
 #include "tests/prefs/transfer/RootPaneScreen.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gmock/gmock.h>
 
@@ -36,6 +41,7 @@ protected:
 };
 
 TEST_F(Transfer, ExportOnAPhoneSharesTheMainFileWithoutAnAnchor) {
+    writeBytes(FilterRuleStore::mainFilePath, *foundation::PropertyList::serializeXML(preset));
     tapRow("Export Settings");
     auto sheet = presentedAs<UIActivityViewController>();
     ASSERT_NE(sheet, nullptr);
@@ -48,11 +54,28 @@ TEST_F(Transfer, ExportOnAPhoneSharesTheMainFileWithoutAnAnchor) {
 TEST_F(Transfer, ExportOnATabletAnchorsThePopoverToThePaneAtTheTimeOfExport) {
     UIDevice::currentDevice().setUserInterfaceIdiom(UIUserInterfaceIdiom::Pad);
     pane->view()->setFrame({0, 0, 800, 600});
+    writeBytes(FilterRuleStore::mainFilePath, *foundation::PropertyList::serializeXML(preset));
     tapRow("Export Settings");
     auto sheet = presentedAs<UIActivityViewController>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->popoverPresentationController().sourceView(), pane->view());
     EXPECT_EQ(sheet->popoverPresentationController().sourceRect(), CGRect(400, 150, 0, 0));
+}
+
+// Before the main file exists the share sheet would offer a file that is not there.
+TEST_F(Transfer, ExportBeforeTheMainFileExistsSaysThereIsNothingToExport) {
+    tapRow("Export Settings");
+    auto alert = presentedAs<UIAlertController>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Velmo");
+    EXPECT_EQ(alert->message(), "There is nothing to export yet.");
+    EXPECT_THAT(actionTitles(*alert), ElementsAre("OK"));
+    ASSERT_TRUE(alert->userChooseAction("OK"));
+
+    // A change of any option creates the file; then it is offered.
+    cellOf<PSSwitchTableCell>(*pane, "Enabled")->control()->userSetOn(false);
+    tapRow("Export Settings");
+    EXPECT_NE(presentedAs<UIActivityViewController>(), nullptr);
 }
 
 TEST_F(Transfer, ImportOffersThePropertyListPickerWithThePaneAsDelegate) {
@@ -82,13 +105,67 @@ TEST_F(Transfer, PickingSeveralDocumentsImportsOnlyTheFirst) {
     EXPECT_EQ(presented(), nullptr);
 }
 
-TEST_F(Transfer, APickedFileWithoutADictionaryPushesAnEmptyScreen) {
-    writeBytes("/var/mobile/Documents/list.plist", "(one, two)");
+// A document with nothing to import says so at once and changes nothing; the picker's
+// copy in the inbox goes either way.
+TEST_F(Transfer, APickedDocumentWithNoRulesToImportSaysSoAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string withoutRules = *foundation::PropertyList::serializeXML(
+        Dictionary{{"Enabled", Array{Dictionary{{"items", Array()}}, "stray"}}, {"Disabled", "not a list"}});
+    const std::vector<Case> cases{
+        {"not a property list", "just some text, no plist"},
+        {"an empty file", ""},
+        {"a root that is no dictionary", "(one, two)"},
+        {"a dictionary without rules",
+         *foundation::PropertyList::serializeXML(Dictionary{{"enabled", true}})},
+        {"rules without a sectionID", withoutRules},
+    };
+    const std::string mainBytes = *foundation::PropertyList::serializeXML(
+        Dictionary{{"Enabled", Array{rule("com.a", {"mine"})}}, {"Disabled", Array()}});
+    writeBytes(FilterRuleStore::mainFilePath, mainBytes);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string copy = std::string(UIDocumentPickerViewController::importInbox) + "/upload-1.plist";
+        writeBytes(copy, test.bytes);
+        tapRow("Import Settings");
+        presentedAs<UIDocumentPickerViewController>()->userPickDocuments({"file://" + copy});
+
+        auto alert = presentedAs<UIAlertController>();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), "Velmo");
+        EXPECT_EQ(alert->message(), "This file holds no rules to import.");
+        EXPECT_EQ(top(), pane) << "no import screen";
+        ASSERT_TRUE(alert->userChooseAction("OK"));
+        EXPECT_EQ(bytesOf(FilterRuleStore::mainFilePath), mainBytes);
+        EXPECT_FALSE(std::filesystem::exists(hostPath(copy)));
+    }
+}
+
+TEST_F(Transfer, TheNothingToImportMessageIsInTheDevicesLanguage) {
+    foundation::Bundle::setPreferredLanguage("zh-Hans");
+    postPreset(Dictionary{{"unrelated", 1}});
+    auto alert = presentedAs<UIAlertController>();
+    foundation::Bundle::setPreferredLanguage("en");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "此文件中没有可导入的规则。");
+    EXPECT_EQ(top(), pane);
+}
+
+// The picker hands over copies in the app's inbox: they go once read, so picks do not
+// pile up there; a document picked from elsewhere is the user's and stays.
+TEST_F(Transfer, PickedCopiesInTheInboxAreRemovedOnceRead) {
+    const std::string copy = std::string(UIDocumentPickerViewController::importInbox) + "/upload-2.plist";
+    const std::string own = "/var/mobile/Documents/own.plist";
+    for (const std::string& path : {copy, own})
+        writeBytes(path, *foundation::PropertyList::serializeXML(preset));
     tapRow("Import Settings");
-    presentedAs<UIDocumentPickerViewController>()->userPickDocuments(
-        {"file:///var/mobile/Documents/list.plist"});
+    presentedAs<UIDocumentPickerViewController>()->userPickDocuments({"file://" + copy, "file://" + own});
     ASSERT_NE(importScreen(), nullptr);
-    EXPECT_EQ(importScreen()->plist(), std::nullopt);
+    EXPECT_EQ(importScreen()->plist(), preset);
+    EXPECT_FALSE(std::filesystem::exists(hostPath(copy)));
+    EXPECT_TRUE(std::filesystem::exists(hostPath(own)));
 }
 
 TEST(PresetAddress, IsTheLoopbackOnPort88UnlessTheBundleNamesOne) {
@@ -150,18 +227,32 @@ TEST_F(ImportFromServer, AFailedDownloadShowsTheAlertAndKeepsThePresetCopy) {
     EXPECT_EQ(top(), pane);
 }
 
-TEST_F(ImportFromServer, ABodyThatIsNoDictionaryReplacesTheCopyAndPushesAnEmptyScreen) {
+TEST_F(ImportFromServer, ABodyThatIsNoDictionaryReplacesTheCopyAndSaysThereIsNothingToImport) {
     writeBytes(SettingsTransfer::presetCopyPath, "previous preset");
     serve("<html>maintenance</html>");
     tapRow("Import from Server");
     EXPECT_EQ(bytesOf(SettingsTransfer::presetCopyPath), "<html>maintenance</html>");
+    auto alert = presentedAs<UIAlertController>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "This file holds no rules to import.");
+    EXPECT_EQ(top(), pane);
+}
+
+// The bytes just downloaded are imported, never the older copy a failed write left.
+TEST_F(ImportFromServer, AFailedWriteOfThePresetCopyImportsTheDownloadedPreset) {
+    const std::string stale =
+        *foundation::PropertyList::serializeXML(Dictionary{{"Enabled", Array{rule("com.b", {"stale"})}}});
+    writeBytes(SettingsTransfer::presetCopyPath, stale);
+    const std::string served = *foundation::PropertyList::serializeXML(preset);
+    serve(served);
+    {
+        ::testsupport::FileSizeLimit limit(served.size() - 1);
+        tapRow("Import from Server");
+    }
+    EXPECT_EQ(bytesOf(SettingsTransfer::presetCopyPath), stale);
     auto screen = importScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->plist(), std::nullopt);
-    notify::DistributedNotificationCenter::defaultCenter().postNotification(
-        "lan.kavor.velmo.setapps", std::nullopt, installedApps, true);
-    foundation::RunLoop::main().runUntilIdle();
-    EXPECT_THAT(screen->identifiers(), IsEmpty());
+    EXPECT_EQ(screen->plist(), preset);
 }
 
 TEST_F(Transfer, APresetNotificationWhileThePaneShowsOpensTheImportScreenWithACopy) {
