@@ -132,6 +132,16 @@ export class Phone {
     await this.row(name).click();
   }
 
+  // Turns the root pane's Enabled switch off and on again, so the main preference file
+  // exists: until a setting is saved, export has nothing to offer.
+  async saveASetting() {
+    const enabled = this.page.getByRole('switch', { name: this.label('Enabled') });
+    for (const state of ['false', 'true']) {
+      await enabled.click();
+      await until(async () => (await enabled.getAttribute('aria-checked')) === state, `the switch at ${state}`);
+    }
+  }
+
   // The filter list's first-visit reminder, answered with the button of label `key`.
   async answerReminder(key) {
     await this.dialog().getByRole('button', { name: this.label('Do not remind again') }).waitFor();

@@ -37,6 +37,7 @@ test('the Settings app is 设置, and so is the way back to it', { skip }, async
 });
 
 test('the share sheet and the document picker speak Chinese', { skip }, async () => {
+  await phone.saveASetting();
   await phone.tapRow(phone.label('Export Settings'));
   const sheet = page.getByRole('dialog', { name: '共享' });
   await sheet.getByRole('button', { name: '存储到“文件”' }).waitFor();

@@ -32,6 +32,7 @@ async function choose(group, name) {
 }
 
 test('on a tablet the share sheet is a popover at a quarter of the pane, centred', { skip }, async () => {
+  await phone.saveASetting();
   await choose('Device', 'Tablet');
   for (const orientation of ['Portrait', 'Landscape']) {
     await choose('Orientation', orientation);

@@ -91,12 +91,7 @@ test('before any setting is changed there is nothing to export yet', { skip }, a
 });
 
 test('the share sheet downloads exactly the main preference file', { skip }, async () => {
-  // A switch turned off and on again makes sure the main file exists.
-  const enabled = page.getByRole('switch', { name: 'Enabled' });
-  for (const state of ['false', 'true']) {
-    await enabled.click();
-    await until(async () => (await enabled.getAttribute('aria-checked')) === state, `the switch at ${state}`);
-  }
+  await phone.saveASetting();
   await phone.tapRow('Export Settings');
   const sheet = page.getByRole('dialog', { name: 'Share' });
   await sheet.getByText(`${mainDomain}.plist`).waitFor();
