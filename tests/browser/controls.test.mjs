@@ -1,5 +1,6 @@
 // Controls in their rows: a slider whose row asks for it shows its number beside it, inside
-// the row and clear of the slider, and the number follows a drag.
+// the row and clear of the slider, and the number follows a drag; a text-entry row keeps
+// its whole title and gives the field the rest of the row.
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -37,5 +38,18 @@ test('a slider with showValue shows its number, which follows the thumb', { skip
   await until(() => Math.round(phone.device.plist('lan.kavor.velmo.prefs')?.cornerRadius ?? 0) === 30, 'the file');
   // A slider whose row does not ask shows no number.
   assert.equal(await phone.row('Blur Strength').locator('.cell-extras .label').count(), 0);
+  await phone.back();
+});
+
+test('a text-entry row keeps its title whole and gives the field the rest', { skip }, async () => {
+  await phone.tapRow('Display');
+  const row = phone.row('Background Colour');
+  await row.waitFor();
+  const title = row.locator('.cell-title .label');
+  const field = row.getByRole('textbox');
+  assert.equal(await title.evaluate((node) => node.scrollWidth <= node.clientWidth), true, 'the title is not cut');
+  const [rowBox, titleBox, fieldBox] = [await box(row), await box(title), await box(field)];
+  assert.ok(inside(fieldBox, rowBox) && !overlap(titleBox, fieldBox), 'the field sits beside the title');
+  assert.ok(fieldBox.width > rowBox.width / 3, 'the field takes the rest of the row');
   await phone.back();
 });

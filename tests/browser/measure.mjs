@@ -122,3 +122,22 @@ export function rowLayout(row) {
     };
   });
 }
+
+// The pixels of a region of the page as drawn (device pixels), as { width, height, at(x, y) }
+// giving { r, g, b } — read back from a screenshot through a canvas of the page.
+export async function pixels(page, clip) {
+  const png = await page.screenshot({ clip });
+  const { width, height, data } = await page.evaluate(async (source) => {
+    const image = new Image();
+    image.src = source;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const read = context.getImageData(0, 0, canvas.width, canvas.height);
+    return { width: read.width, height: read.height, data: [...read.data] };
+  }, `data:image/png;base64,${png.toString('base64')}`);
+  return { width, height, at: (x, y) => { const index = (y * width + x) * 4; return { r: data[index], g: data[index + 1], b: data[index + 2] }; } };
+}

@@ -1,6 +1,7 @@
 // The navigation bar on the page. A pane whose specifier file gives the bar no colours (as
 // third-party files do) keeps the platform's translucent bar with its hairline and tinted
-// items, and the status bar that goes with it, in light and in dark appearance.
+// items, and the status bar that goes with it, in light and in dark appearance. A title
+// is drawn in the label colour, the bar's buttons in the tint.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -66,6 +67,23 @@ test('a pane without bar colours keeps the platform bar, its hairline and tinted
     assert.ok(contrast(items, background) >= 3, `the back button stands out (${contrast(items, background)}:1)`);
     assert.ok(contrast(parseColor(clock), background) >= 4.5, 'the clock stands out');
     await page.locator('#screen').screenshot({ path: path.join(output, `unthemed-pane-${appearance.toLowerCase()}.png`) });
+  }
+  await showAppearance('Light');
+  await phone.back();
+});
+
+test('an unthemed bar draws its title in the label colour and its buttons in the tint', { skip }, async () => {
+  await phone.tapRow('Notification Filter');
+  await phone.answerReminder('OK');
+  await phone.shows('Notification Filter');
+  const title = page.locator('.navbar-title');
+  const button = page.locator('nav').getByRole('button', { name: 'New', exact: true });
+  const tint = await computed(page.locator('.back-button'), 'color');
+  for (const [appearance, label] of [['Light', 'rgb(0, 0, 0)'], ['Dark', 'rgb(255, 255, 255)']]) {
+    await showAppearance(appearance);
+    await until(async () => (await computed(title, 'color')) === label, `the ${appearance} title colour`);
+    assert.equal(await computed(button, 'color'), tint, 'the bar button takes the tint');
+    assert.notEqual(tint, label);
   }
   await showAppearance('Light');
   await phone.back();

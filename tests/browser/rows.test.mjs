@@ -1,6 +1,7 @@
 // Rows as UIKit lays them out: app icons 29 points square inside their rows and groups
 // (the picker, the filter list), subtitle rows with a 17-point title over a 12-point
-// grey detail in a row as high as they need (the picker, the credit rows), in light and
+// grey detail in a row as high as they need (the picker, the credit rows), and the
+// hairline between rows drawn at one and at two device pixels per point, in light and
 // dark appearance.
 
 import assert from 'node:assert/strict';
@@ -9,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repository } from './device.mjs';
-import { inside, overlap, parseColor, rowLayout } from './measure.mjs';
+import { inside, overlap, parseColor, pixels, rowLayout } from './measure.mjs';
 import { Phone, skip, until } from './phone.mjs';
 
 const output = path.join(repository, 'test-output');
@@ -85,4 +86,37 @@ test('credit rows: a 38-point round avatar area beside the name over the grey ro
     assertSubtitleRow(layout, name);
   }
   await page.locator('#screen').screenshot({ path: path.join(output, 'rows-credits.png') });
+});
+
+// The darkest step across a row's bottom edge, from the cell's own background: a drawn
+// separator makes one row of pixels differ.
+async function separatorContrast(onPage, row) {
+  const { x, y, width, height } = await row.boundingBox();
+  const clip = { x: x + width / 2, y: y + height - 3, width: 4, height: 6 };
+  const region = await pixels(onPage, clip);
+  const column = Array.from({ length: region.height }, (_, index) => region.at(1, index));
+  const level = ({ r, g, b }) => (r + g + b) / 3;
+  const background = level(column[0]);
+  return Math.max(...column.map((pixel) => Math.abs(level(pixel) - background)));
+}
+
+test('a hairline separates rows at one and two device pixels per point', { skip }, async () => {
+  const context = await phone.browser.newContext({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
+  const sharp = await context.newPage();
+  await sharp.goto(phone.device.address);
+  try {
+    for (const appearance of ['Light', 'Dark']) {
+      await showAppearance(appearance);
+      for (const [scale, onPage] of [[1, page], [2, sharp]]) {
+        const row = onPage.locator('[data-id^="row:"]').filter({ hasText: 'Kavor Lan' }).first();
+        await row.waitFor();
+        await until(async () => (await row.evaluate((node) => node.closest('.screen').classList.contains('dark'))) === (appearance === 'Dark'), 'the appearance');
+        const step = await separatorContrast(onPage, row);
+        assert.ok(step >= 8, `${appearance} at ${scale}x: the separator is drawn (a step of ${step})`);
+      }
+    }
+  } finally {
+    await context.close();
+    await showAppearance('Light');
+  }
 });
