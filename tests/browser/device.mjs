@@ -83,8 +83,11 @@ export class Device {
 
   // Undefined while the user interface restarts (the file goes with the old backboardd).
   backboarddPid() {
-    const file = path.join(this.root, 'var/run/backboardd.pid');
-    return existsSync(file) ? readFileSync(file, 'utf8').trim() : undefined;
+    try {
+      return readFileSync(path.join(this.root, 'var/run/backboardd.pid'), 'utf8').trim();
+    } catch {
+      return undefined;
+    }
   }
 
   // `velmo monitor`; lines() gives what it printed so far.
