@@ -27,6 +27,7 @@
     inspectorSeen: new Set(),
     revealedDelete: null,     // the row whose Delete button shows
     pendingText: new Map(),   // field id -> text typed but not yet taken by the device
+    editing: null,            // { id, text } of the field typed in, until its text is sent
     dragged: null,
     banner: null,             // { key, node } of the banner last shown
     fonts: new Set(),         // addresses of the device's fonts already loaded
@@ -65,11 +66,28 @@
 
   // Input
 
-  async function send(action, id, value) {
+  // Inputs go one at a time, in the order they were made; text still being typed goes
+  // before whatever follows it.
+  let queue = Promise.resolve(true);
+  function send(action, id, value, extra = {}) {
+    if (action !== 'set' || id !== state.editing?.id) flushText();
+    return enqueue(action, id, value, extra);
+  }
+
+  function enqueue(action, id, value, extra = {}) {
     const body = { action };
     if (id) body.id = id;
     if (value !== undefined) body.value = value;
-    if (state.description) body.screen = state.description.version;
+    if (state.description) {
+      body.screen = state.description.version;
+      body.top = state.description.top;
+    }
+    Object.assign(body, extra);
+    queue = queue.then(() => post(body));
+    return queue;
+  }
+
+  async function post(body) {
     try {
       const response = await fetch('/input', {
         method: 'POST',
@@ -77,12 +95,13 @@
         body: JSON.stringify(body),
         credentials: 'same-origin',
       });
-      if (!response.ok) {
+      // 409: the input was meant for a screen that has gone (a second click); nothing to say.
+      if (!response.ok && response.status !== 409) {
         const answer = await response.json().catch(() => ({ error: response.statusText }));
         toast(answer.error || `The device refused (${response.status})`);
       }
       return response.ok;
-    } catch (error) {
+    } catch {
       toast('The device does not answer');
       return false;
     }
@@ -106,15 +125,29 @@
     link.remove();
   }
 
-  // Text fields send their text as it is typed, a moment after the last key.
-  function sendText(id, text) {
+  // A text field's text goes to the device whole: when editing ends (Return, leaving the
+  // field) and before any other input. A search bar's also goes a moment after the last
+  // key, so the table follows the search.
+  function typed(id, text, live) {
+    state.editing = { id, text };
     state.pendingText.set(id, text);
-    clearTimeout(sendText.timers?.get(id));
-    sendText.timers = sendText.timers || new Map();
-    sendText.timers.set(id, setTimeout(async () => {
-      await send('set', id, text);
-      if (state.pendingText.get(id) === text) state.pendingText.delete(id);
-    }, 150));
+    clearTimeout(typed.timer);
+    if (live) typed.timer = setTimeout(flushText, 150);
+  }
+
+  function flushText(end) {
+    clearTimeout(typed.timer);
+    const editing = state.editing;
+    if (!editing) return;
+    state.editing = null;
+    enqueue('set', editing.id, editing.text, end ? { end } : {}).then(() => {
+      if (state.pendingText.get(editing.id) === editing.text) state.pendingText.delete(editing.id);
+    });
+  }
+
+  function endEditing(id, end) {
+    if (state.editing?.id === id) flushText(end);
+    else if (end === 'return') enqueue('set', id, byId(id)?.value ?? '', { end });
   }
 
   // Screen
@@ -228,7 +261,8 @@
       type: 'search', 'data-id': search.id, placeholder: search.placeholder,
       'aria-label': search.placeholder, autocomplete: 'off',
       onfocus: () => { if (!search.focused) send('tap', search.id); },
-      oninput: (event) => sendText(search.id, event.target.value),
+      oninput: (event) => typed(search.id, event.target.value, true),
+      onkeydown: (event) => { if (event.key === 'Enter') endEditing(search.id, 'return'); },
     });
     input.value = state.pendingText.get(search.id) ?? search.text;
     return el('div', { class: 'search-bar' },
@@ -472,9 +506,10 @@
       class: className, 'data-id': description.id, placeholder: description.placeholder,
       'aria-label': owner || description.label || description.placeholder || 'Text', disabled: !description.enabled,
       autocomplete: 'off', style: { color: description.color },
-      oninput: (event) => sendText(description.id, event.target.value),
+      oninput: (event) => typed(description.id, event.target.value, false),
       onclick: (event) => event.stopPropagation(),
-      onfocus: () => { if (!description.focused) send('tap', description.id); },
+      onkeydown: (event) => { if (event.key === 'Enter') endEditing(description.id, 'return'); },
+      onblur: () => endEditing(description.id, 'blur'),
     });
     input.value = state.pendingText.get(description.id) ?? (description.secure ? '•'.repeat(description.length) : description.text);
     return input;
@@ -530,14 +565,18 @@
     return entry;
   }
 
+  // A scroll belongs to the screen it was made on, even when it reaches the device after
+  // that screen has gone.
   function reportScroll(entry) {
     entry.scrollTop = entry.scroll.scrollTop;
+    entry.scrolledOn = { screen: state.description.version, top: state.description.top };
     if (entry.scrollTimer) return;
     entry.scrollTimer = setTimeout(() => {
       entry.scrollTimer = null;
       if (Math.abs(entry.scrollTop - entry.lastSent) < 1) return;
       entry.lastSent = entry.scrollTop;
-      send('scroll', entry.description.id, { offset: entry.scrollTop, height: entry.scroll.clientHeight });
+      send('scroll', entry.description.id, { offset: entry.scrollTop, height: entry.scroll.clientHeight },
+        entry.scrolledOn);
     }, 60);
   }
 

@@ -27,6 +27,11 @@ bool CommandLine::takeFlag(const std::string& name) {
     return true;
 }
 
+bool CommandLine::takeHelp() {
+    const bool help = takeFlag("--help");
+    return takeFlag("-h") || help;
+}
+
 foundation::Result<std::filesystem::path> CommandLine::takeRoot() {
     auto root = takeOption("--root");
     if (!root)

@@ -19,6 +19,8 @@ public:
     // The value after "--name"; an error when "--name" is last.
     foundation::Result<std::optional<std::string>> takeOption(const std::string& name);
     bool takeFlag(const std::string& name);
+    // "--help" or "-h", wherever it stands.
+    bool takeHelp();
     // --root DIR, else the default device root (VELMO_ROOT, XDG_DATA_HOME).
     foundation::Result<std::filesystem::path> takeRoot();
 

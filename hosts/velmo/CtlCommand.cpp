@@ -31,22 +31,8 @@ constexpr auto waitInterval = std::chrono::milliseconds(100);
 // What an outside component posts to hand the root pane a preset.
 constexpr const char* presetNotification = "lan.kavor.velmo.callback.fromserver";
 
-constexpr const char* usage =
-    "usage: velmo ctl [--root DIR] COMMAND\n"
-    "  screen [--text]          the screen description (JSON), or a plain rendering\n"
-    "  tap TEXT                 a row, button, bar button or alert action by its text\n"
-    "  set TEXT VALUE           a switch (on/off), slider, segment or text field by its row title\n"
-    "  type TEXT                into the focused text field\n"
-    "  back                     the back button\n"
-    "  move S.R S.R             a row to another place (section.row)\n"
-    "  delete S.R               a row\n"
-    "  search TEXT              into the search bar\n"
-    "  appearance light|dark\n"
-    "  wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)\n"
-    "  preset FILE              posts FILE's dictionary as the preset notification\n"
-    "  notify --app ID [--title T] [--subtitle S] [--message M] [--dnd]\n"
-    "                           what the stored rules do with this notification (a preview;\n"
-    "                           --dnd: while Do Not Disturb is on); a shown one is bannered\n";
+// What `velmo ctl` and `velmo ctl COMMAND --help` print: one line per command.
+constexpr const char* usageHead = "usage: velmo ctl [--root DIR] COMMAND\n";
 
 struct Invocation {
     std::vector<std::string> words; // the command's own words, after its name
@@ -59,6 +45,7 @@ using Handler = std::function<Result<void>(DisplayClient&, const Invocation&)>;
 
 struct Command {
     std::size_t wordCount; // after the command's name
+    const char* usage;     // the command's words and what it does
     Handler handler;
 };
 
@@ -84,33 +71,83 @@ const json* firstTable(const json& node) {
     return nullptr;
 }
 
-// A person scrolls down to a row below the visible part before touching it; so does ctl,
-// a step at a time until the table ends.
+// The table's offset, the part of it that shows, and its whole height.
+struct TableView {
+    std::string id;
+    double offset = 0;
+    double visible = 0;
+    double content = 0;
+};
+
+std::optional<TableView> tableOn(DisplayClient& display) {
+    auto screen = display.screen();
+    const json* table = screen ? firstTable(*screen) : nullptr;
+    if (!table)
+        return std::nullopt;
+    const json& frame = table->value("frame", json::array());
+    const double visible =
+        frame.is_array() && frame.size() == 4 && frame[3].is_number() ? frame[3].get<double>() : 0;
+    return TableView{table->value("id", "table"), table->value("offset", 0.0), visible,
+                     table->value("contentHeight", 0.0)};
+}
+
+Result<void> scrollTable(DisplayClient& display, const TableView& table, double offset) {
+    auto answer = display.input({{"action", "scroll"}, {"id", table.id}, {"value", offset}});
+    if (!answer)
+        return answer.error();
+    return {};
+}
+
+// A person scrolls to a row above or below the visible part before touching it; so does
+// ctl: from the top of the table down, a part at a time, until the row shows or the table
+// ends.
 Handler inputScrollingToTarget(std::function<json(const Invocation&)> makeInput) {
-    constexpr double scrollStep = 300;
     return [makeInput](DisplayClient& display, const Invocation& invocation) -> Result<void> {
         const json command = makeInput(invocation);
         auto answer = display.input(command);
-        while (!answer) {
-            auto screen = display.screen();
-            const json* table = screen ? firstTable(*screen) : nullptr;
-            if (!table)
-                return answer.error();
-            const double offset = table->value("offset", 0.0);
-            if (offset + 1 >= table->value("contentHeight", 0.0))
-                return answer.error();
-            json scroll = {
-                {"action", "scroll"}, {"id", table->value("id", "table")}, {"value", offset + scrollStep}};
-            if (!display.input(scroll))
-                return answer.error();
-            auto after = display.screen();
-            const json* scrolled = after ? firstTable(*after) : nullptr;
-            if (!scrolled || scrolled->value("offset", 0.0) <= offset)
-                return answer.error();
+        if (answer || answer.error().kind != Error::Kind::Invalid)
+            return answer ? Result<void>() : answer.error();
+        auto table = tableOn(display);
+        if (!table || !scrollTable(display, *table, 0))
+            return answer.error();
+        for (double offset = 0;;) {
             answer = display.input(command);
+            if (answer || answer.error().kind != Error::Kind::Invalid)
+                return answer ? Result<void>() : answer.error();
+            const double step = table->visible > 0 ? table->visible * 0.75 : 300;
+            if (offset + std::max(table->visible, 1.0) >= table->content ||
+                !scrollTable(display, *table, offset + step))
+                return answer.error();
+            auto moved = tableOn(display);
+            if (!moved || moved->offset <= offset)
+                return answer.error();
+            offset = moved->offset;
         }
-        return {};
     };
+}
+
+// "top", "bottom", "up" and "down" (by most of what shows), or an offset in points.
+Result<void> scroll(DisplayClient& display, const Invocation& invocation) {
+    auto table = tableOn(display);
+    if (!table)
+        return Error{Error::Kind::Invalid, "the screen has no table to scroll"};
+    const std::string& where = invocation.words[0];
+    const double page = table->visible > 0 ? table->visible * 0.75 : 300;
+    double offset = 0;
+    if (where == "top")
+        offset = 0;
+    else if (where == "bottom")
+        offset = std::max(0.0, table->content - table->visible);
+    else if (where == "up")
+        offset = std::max(0.0, table->offset - page);
+    else if (where == "down")
+        offset = table->offset + page;
+    else {
+        auto [end, failure] = std::from_chars(where.data(), where.data() + where.size(), offset);
+        if (failure != std::errc() || end != where.data() + where.size() || !(offset >= 0))
+            return Error{Error::Kind::Invalid, "scroll takes top, bottom, up, down or an offset in points"};
+    }
+    return scrollTable(display, *table, offset);
 }
 
 Result<void> printScreen(DisplayClient& display, const Invocation& invocation) {
@@ -144,6 +181,14 @@ Result<void> waitForText(DisplayClient& display, const Invocation& invocation) {
     }
 }
 
+Result<void> printAddress(DisplayClient&, const Invocation&) {
+    auto ticket = device::DeviceTicket::read();
+    if (!ticket)
+        return ticket.error();
+    std::printf("%s\n", ticket->displayAddress().c_str());
+    return {};
+}
+
 // Posts on the device's bus, as the outside sender of presets does; the root pane takes
 // it while it is on screen.
 Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
@@ -159,43 +204,70 @@ Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
     return {};
 }
 
+json namedInput(const char* action, const Invocation& invocation) {
+    return {{"action", action}, {"text", invocation.words[0]}};
+}
+
 const std::map<std::string, Command, std::less<>>& commands() {
     static const std::map<std::string, Command, std::less<>> table = {
-        {"screen", {0, printScreen}},
-        {"tap", {1, inputScrollingToTarget([](const Invocation& i) {
-                     return json{{"action", "tap"}, {"text", i.words[0]}};
-                 })}},
-        {"set", {2, inputScrollingToTarget([](const Invocation& i) {
-                     return json{{"action", "set"}, {"text", i.words[0]}, {"value", i.words[1]}};
-                 })}},
-        {"type", {1, input([](const Invocation& i) {
+        {"screen",
+         {0, "screen [--text]          the screen description (JSON), or a plain rendering", printScreen}},
+        {"url",
+         {0, "url                      the display's address, with its token, to open in a browser",
+          printAddress}},
+        {"tap",
+         {1, "tap TEXT                 a row, button, bar button or alert action by its text",
+          inputScrollingToTarget([](const Invocation& i) { return namedInput("tap", i); })}},
+        {"set",
+         {2, "set TEXT VALUE           a switch (on/off), slider, segment or text field by its row title",
+          inputScrollingToTarget([](const Invocation& i) {
+              // A text field takes the whole text and its editing ends, so it stores it.
+              json command = namedInput("set", i);
+              command["value"] = i.words[1];
+              command["end"] = "blur";
+              return command;
+          })}},
+        {"type", {1, "type TEXT                into the focused text field", input([](const Invocation& i) {
                       return json{{"action", "type"}, {"value", i.words[0]}};
                   })}},
-        {"back", {0, input([](const Invocation&) {
+        {"back", {0, "back                     the back button", input([](const Invocation&) {
                       return json{{"action", "back"}};
                   })}},
-        {"move", {2, input([](const Invocation& i) {
-                      return json{{"action", "move"}, {"id", "row:" + i.words[0]}, {"value", i.words[1]}};
-                  })}},
-        {"delete", {1, input([](const Invocation& i) {
+        {"scroll", {1, "scroll top|bottom|up|down|POINTS  the screen's table", scroll}},
+        {"move",
+         {2, "move S.R S.R             a row to another place (section.row)", input([](const Invocation& i) {
+              return json{{"action", "move"}, {"id", "row:" + i.words[0]}, {"value", i.words[1]}};
+          })}},
+        {"delete", {1, "delete S.R               a row", input([](const Invocation& i) {
                         return json{{"action", "delete"}, {"id", "row:" + i.words[0]}};
                     })}},
-        {"search", {1, input([](const Invocation& i) {
+        {"search", {1, "search TEXT              into the search bar", input([](const Invocation& i) {
                         return json{{"action", "search"}, {"value", i.words[0]}};
                     })}},
-        {"appearance", {1, input([](const Invocation& i) {
+        {"appearance", {1, "appearance light|dark", input([](const Invocation& i) {
                             return json{{"action", "appearance"}, {"value", i.words[0]}};
                         })}},
-        {"wait", {1, waitForText}},
-        {"preset", {1, postPreset}},
+        {"wait", {1, "wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)", waitForText}},
+        {"preset",
+         {1, "preset FILE              posts FILE's dictionary as the preset notification", postPreset}},
         {"notify",
          {0,
+          "notify --app ID [--title T] [--subtitle S] [--message M] [--dnd]\n"
+          "                           what the stored rules do with this notification (a preview;\n"
+          "                           --dnd: while Do Not Disturb is on); a shown one is bannered",
           [](DisplayClient&, const Invocation& i) {
               return NotifyCommand::run(
                   i.notification, std::chrono::milliseconds(static_cast<long>(i.timeoutSeconds * 1000)));
           }}},
     };
     return table;
+}
+
+std::string usage() {
+    std::string text = usageHead;
+    for (const auto& [name, command] : commands())
+        text += std::string("  ") + command.usage + "\n";
+    return text;
 }
 
 Result<Invocation> parseInvocation(CommandLine& commandLine) {
@@ -227,28 +299,37 @@ Result<Invocation> parseInvocation(CommandLine& commandLine) {
     return invocation;
 }
 
+// Usage on standard error and the status of a malformed command.
+int malformed(const std::string& message) {
+    std::fprintf(stderr, "velmo ctl: %s\n%s", message.c_str(), usage().c_str());
+    return usageStatus;
+}
+
 } // namespace
 
 int CtlCommand::main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
+    const bool help = commandLine.takeHelp();
     auto root = commandLine.takeRoot();
     auto invocation = root ? parseInvocation(commandLine) : Result<Invocation>(root.error());
-    if (!invocation || invocation->words.empty() || invocation->words.front() == "help") {
-        if (!invocation)
-            std::fprintf(stderr, "velmo ctl: %s\n", invocation.error().message.c_str());
-        std::fprintf(stderr, "%s", usage);
-        return usageStatus;
+    const std::string name = invocation && !invocation->words.empty() ? invocation->words.front() : "";
+    const auto command = commands().find(name);
+    if (help || name == "help") {
+        // Asked for: the usage of the command named, else of every command.
+        std::printf("%s", command == commands().end()
+                              ? usage().c_str()
+                              : (std::string(usageHead) + "  " + command->second.usage + "\n").c_str());
+        return 0;
     }
-    std::string name = invocation->words.front();
+    if (!invocation)
+        return malformed(invocation.error().message);
+    if (name.empty())
+        return malformed("which command?");
+    if (command == commands().end())
+        return malformed("unknown command " + name);
+    if (command->second.wordCount != invocation->words.size() - 1)
+        return malformed("wrong number of arguments for " + name);
     invocation->words.erase(invocation->words.begin());
-    auto command = commands().find(name);
-    if (command == commands().end() || command->second.wordCount != invocation->words.size()) {
-        std::fprintf(stderr, "velmo ctl: %s\n%s",
-                     command == commands().end() ? ("unknown command " + name).c_str()
-                                                 : ("wrong number of arguments for " + name).c_str(),
-                     usage);
-        return usageStatus;
-    }
     foundation::DeviceRoot::setCurrent(*root);
     auto ticket = device::DeviceTicket::read();
     if (!ticket) {

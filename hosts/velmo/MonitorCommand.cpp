@@ -123,6 +123,10 @@ std::string MonitorCommand::textLine(const std::string& journalLine) {
 
 int MonitorCommand::main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
+    if (commandLine.takeHelp()) {
+        std::printf("%s", usage);
+        return 0;
+    }
     Options options;
     auto root = commandLine.takeRoot();
     bool kindsRead = takeKinds(commandLine, options.kinds);

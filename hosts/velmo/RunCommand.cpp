@@ -36,6 +36,9 @@ namespace {
 
 constexpr std::size_t tokenBytes = 32;
 constexpr int usageStatus = 64;
+constexpr const char* usage =
+    "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]\n"
+    "  boots the simulated device and prints the display's address\n";
 // The key of the installed bundle's Info.plist that names the preset address.
 constexpr const char* presetAddressKey = "VLMPresetServerURL";
 
@@ -281,12 +284,13 @@ void Boot::giveUp(const std::string& reason) {
 } // namespace
 
 int RunCommand::main(const std::vector<std::string>& arguments) {
+    if (CommandLine(arguments).takeHelp()) {
+        std::printf("%s", usage);
+        return 0;
+    }
     auto options = parseOptions(arguments);
     if (!options) {
-        std::fprintf(stderr,
-                     "velmo run: %s\nusage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] "
-                     "[--preset-server FILE]\n",
-                     options.error().message.c_str());
+        std::fprintf(stderr, "velmo run: %s\n%s", options.error().message.c_str(), usage);
         return usageStatus;
     }
     Boot boot;

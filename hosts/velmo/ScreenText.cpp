@@ -1,5 +1,7 @@
 #include "hosts/velmo/ScreenText.h"
 
+#include "platform/foundation/Blanks.h"
+
 #include <sstream>
 
 namespace launcher {
@@ -88,9 +90,13 @@ std::string ScreenText::rendered() const {
 }
 
 bool ScreenText::shows(std::string_view text) const {
+    using foundation::Blanks;
+    const std::string_view wanted = Blanks::trimmed(text);
     for (const auto& pieces : lines_) {
-        for (const std::string& piece : pieces) {
-            if (piece == text || piece == "[" + std::string(text) + "]")
+        for (std::string_view piece : pieces) {
+            const bool bracketed = piece.size() >= 2 && piece.front() == '[' && piece.back() == ']';
+            if (Blanks::trimmed(piece) == wanted ||
+                (bracketed && Blanks::trimmed(piece.substr(1, piece.size() - 2)) == wanted))
                 return true;
         }
     }
@@ -143,6 +149,7 @@ void ScreenText::bar(const json& bar) {
     if (bar.contains("left") && bar["left"].is_object())
         pieces.push_back(bracketed(textOf(bar["left"], "title")));
     pieces.push_back(textOf(bar, "title"));
+    controls(bar.value("titleView", json()), pieces);
     if (bar.contains("right") && bar["right"].is_object())
         pieces.push_back(bracketed(textOf(bar["right"], "title")));
     line(std::move(pieces));

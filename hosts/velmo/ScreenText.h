@@ -1,8 +1,9 @@
 #pragma once
 
-// A plain rendering of a screen description, one line per bar, row, label or alert
-// part, as `velmo ctl screen --text` prints it; and whether a text is on screen, as
-// `velmo ctl wait` asks. Rows collapsed to (almost) no height are not on screen.
+// A plain rendering of a screen description, one line per bar (with its title view's
+// buttons), row, label or alert part, as `velmo ctl screen --text` prints it; and
+// whether a text is on screen, as `velmo ctl wait` asks. Rows collapsed to (almost) no
+// height are not on screen.
 //
 //   < Settings | Velmo | [Respring]
 //   GENERAL
@@ -24,7 +25,7 @@ public:
     // "[0.5]", "[a|*b*|c]", "[text]".
     const std::vector<std::vector<std::string>>& lines() const { return lines_; }
     std::string rendered() const;
-    // A piece equal to text, or a button titled text.
+    // A piece equal to text, or a button titled text, both without the blanks around them.
     bool shows(std::string_view text) const;
 
 private:

@@ -94,11 +94,19 @@ foundation::Result<InputCommand> InputCommand::parse(std::string_view body) {
             (key == "id" ? command.id : command.text) = field.get<std::string>();
         } else if (key == "value") {
             command.value = field;
-        } else if (key == "screen") {
+        } else if (key == "screen" || key == "top") {
             if (!field.is_number_unsigned()) {
-                return invalid("\"screen\" must be a screen version");
+                return invalid("\"" + key + "\" must be a screen number");
             }
-            command.screen = field.get<std::uint64_t>();
+            (key == "screen" ? command.screen : command.top) = field.get<std::uint64_t>();
+        } else if (key == "end") {
+            if (field == "return") {
+                command.end = End::Return;
+            } else if (field == "blur") {
+                command.end = End::Blur;
+            } else {
+                return invalid("\"end\" is \"return\" or \"blur\"");
+            }
         } else {
             return invalid("unknown field \"" + key + "\"");
         }

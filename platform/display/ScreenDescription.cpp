@@ -1,5 +1,6 @@
 #include "platform/display/ScreenDescription.h"
 
+#include "platform/display/ScreenIdentities.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/ModalDialogView.h"
 #include "platform/uikit/SystemStrings.h"
@@ -79,6 +80,12 @@ std::string titleOf(UIViewController& controller) {
     return controller.title().value_or("");
 }
 
+// The number of a screen (a controller or a dialog); 0 for one that nothing owns.
+template <typename Screen> std::uint64_t identity(Screen& screen) {
+    const auto owned = screen.weak_from_this().lock();
+    return owned ? ScreenIdentities::of(owned) : 0;
+}
+
 } // namespace
 
 class ScreenDescription::Builder {
@@ -111,6 +118,9 @@ public:
             }
         }
         description_.targets_.setTopLayer(static_cast<int>(layers.size()));
+        const Json& top = layers.empty() ? out["screen"] : layers.back();
+        description_.top_ = top.is_object() ? top.value("screenId", std::uint64_t{0}) : 0;
+        out["top"] = description_.top_;
         out["layers"] = std::move(layers);
         const std::string& focus = description_.targets_.focus();
         out["focus"] = focus.empty() ? Json(nullptr) : Json(focus);
@@ -152,7 +162,10 @@ private:
         for (auto* navigation : stacks) {
             depth += navigation->viewControllers().size();
         }
-        Json out = {{"kind", stacks.empty() ? "screen" : "navigation"}, {"layer", layer}, {"depth", depth}};
+        Json out = {{"kind", stacks.empty() ? "screen" : "navigation"},
+                    {"layer", layer},
+                    {"depth", depth},
+                    {"screenId", identity(top != nullptr ? *top : start)}};
         UINavigationController* barOwner = nullptr;
         for (auto* navigation : stacks) {
             if (!navigation->isNavigationBarHidden()) {
@@ -265,6 +278,7 @@ private:
         Json out = {
             {"kind", sheet ? "action-sheet" : "alert"},
             {"layer", layer},
+            {"screenId", identity(alert)},
             {"title", alert.title() ? Json(*alert.title()) : Json(nullptr)},
             {"message", alert.message() ? Json(*alert.message()) : Json(nullptr)},
         };
@@ -295,6 +309,7 @@ private:
         const std::string close = SystemStrings::localized("Close");
         Json out = {{"kind", "share"},
                     {"layer", layer},
+                    {"screenId", identity(share)},
                     {"title", SystemStrings::localized("Share")},
                     {"closeTitle", close},
                     {"saveTitle", SystemStrings::localized("Save to Files")}};
@@ -335,6 +350,7 @@ private:
         const std::string cancel = SystemStrings::localized("Cancel");
         Json out = {{"kind", "picker"},
                     {"layer", layer},
+                    {"screenId", identity(picker)},
                     {"title", SystemStrings::localized("Browse")},
                     {"cancelTitle", cancel},
                     {"chooseTitle", SystemStrings::localized("Choose a document…")}};
@@ -347,7 +363,7 @@ private:
 
     Json modalDialog(ModalDialogView& dialog, int layer) {
         ViewDescriber views = describer(layer);
-        Json out = {{"kind", "dialog"}, {"layer", layer}};
+        Json out = {{"kind", "dialog"}, {"layer", layer}, {"screenId", identity(dialog)}};
         const auto& content = dialog.containerView();
         out["content"] = content && !content->isHidden() ? views.describe(*content, "dialog") : Json(nullptr);
         Json buttons = Json::array();
@@ -381,7 +397,7 @@ ScreenDescription ScreenDescription::blank(std::uint64_t version) {
     ScreenDescription description;
     description.version_ = version;
     description.json_ = {
-        {"version", version}, {"screen", nullptr}, {"layers", Json::array()}, {"focus", nullptr}};
+        {"version", version}, {"screen", nullptr}, {"layers", Json::array()}, {"focus", nullptr}, {"top", 0}};
     return description;
 }
 

@@ -4,7 +4,8 @@
 // bar, the top controller's content, and what covers it (alerts, action sheets, the share
 // sheet, the document picker, sheets, modal dialogs), as JSON, and a banner over all of
 // it while one shows. Every element a person can act on has an id that the description's
-// targets resolve.
+// targets resolve; the screen and each layer carry their "screenId", and "top" names
+// the one on top.
 
 #include "platform/display/ScreenTargets.h"
 #include "platform/display/ViewDescriber.h"
@@ -36,6 +37,9 @@ public:
     void showBanner(const Banner& banner);
 
     std::uint64_t version() const { return version_; }
+    // The number of the screen on top (ScreenIdentities): the last layer's, else the
+    // screen's own; 0 when nothing shows.
+    std::uint64_t top() const { return top_; }
     const nlohmann::json& json() const { return json_; }
     const ScreenTargets& targets() const { return targets_; }
     const ImageCatalog& images() const { return images_; }
@@ -46,6 +50,7 @@ private:
     class Builder;
 
     std::uint64_t version_ = 0;
+    std::uint64_t top_ = 0;
     nlohmann::json json_;
     ScreenTargets targets_;
     ImageCatalog images_;

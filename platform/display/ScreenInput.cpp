@@ -206,12 +206,21 @@ Result<void> pressView(UIView& view, const json& phase) {
     return refused("the element takes no presses");
 }
 
-Result<void> setText(UIView& view, std::string text) {
+// The field's whole text, and the end of its editing when the input says so: Return
+// (an alert's field confirms the alert with it) or leaving the field. A search bar
+// searches on Return and stays active when left.
+Result<void> setText(UIView& view, std::string text, InputCommand::End end) {
+    auto self = view.weak_from_this().lock();
     if (auto* field = dynamic_cast<UITextField*>(&view)) {
         if (!field->isEnabled()) {
             return refused("the field is disabled");
         }
         field->userSetText(std::move(text));
+        if (end == InputCommand::End::Return) {
+            field->userReturn();
+        } else if (end == InputCommand::End::Blur) {
+            field->userEndEditing();
+        }
         return {};
     }
     if (auto* search = dynamic_cast<UISearchBar*>(&view)) {
@@ -219,6 +228,9 @@ Result<void> setText(UIView& view, std::string text) {
             search->userBeginEditing();
         }
         search->userSetText(std::move(text));
+        if (end == InputCommand::End::Return) {
+            search->userTapSearch();
+        }
         return {};
     }
     return invalid("the element takes no text");
@@ -235,6 +247,11 @@ Result<void> ScreenInput::perform(const InputCommand& command, const ScreenDescr
     if (command.action == Action::Appearance || command.action == Action::Resize ||
         command.action == Action::Language) {
         return performChrome(command, environment);
+    }
+    // A second click on a row that pushed a screen, or a tap behind what has opened
+    // since, was meant for a screen that is no longer there.
+    if (madeOn.top() != current.top() || (command.top && *command.top != current.top())) {
+        return refused("the screen the input was made on is no longer on top");
     }
     auto target = resolve(command, madeOn);
     if (!target) {
@@ -444,7 +461,7 @@ Result<void> ScreenInput::set(const InputCommand& command, const ScreenTarget& t
     case Kind::SearchBar:
         if (const auto* text = textValue(command.value)) {
             auto view = target.view.lock();
-            return view ? setText(*view, *text) : refused("the element has gone");
+            return view ? setText(*view, *text, command.end) : refused("the element has gone");
         }
         return invalid("a text field takes a text");
     default:
@@ -463,14 +480,14 @@ Result<void> ScreenInput::type(const InputCommand& command, const ScreenTarget& 
         return refused("the element has gone");
     }
     if (command.action == Action::Search) {
-        return setText(*view, *text);
+        return setText(*view, *text, command.end);
     }
     // Typing adds to what the field holds, as keys do.
     if (auto* field = dynamic_cast<UITextField*>(view.get())) {
-        return setText(*view, field->text() + *text);
+        return setText(*view, field->text() + *text, command.end);
     }
     if (auto* search = dynamic_cast<UISearchBar*>(view.get())) {
-        return setText(*view, search->text() + *text);
+        return setText(*view, search->text() + *text, command.end);
     }
     return invalid("the element takes no text");
 }

@@ -1,5 +1,7 @@
 #include "platform/display/ScreenTargets.h"
 
+#include "platform/foundation/Blanks.h"
+
 namespace display {
 
 std::string ScreenTargets::add(std::string_view kind, std::string_view scope, ScreenTarget target) {
@@ -24,10 +26,12 @@ const ScreenTarget* ScreenTargets::find(std::string_view id) const {
 
 std::optional<std::string> ScreenTargets::findByLabel(std::string_view text,
                                                       const std::vector<ScreenTarget::Kind>& kinds) const {
+    const std::string_view wanted = foundation::Blanks::trimmed(text);
     for (const auto kind : kinds) {
         for (const auto& id : order_) {
             const ScreenTarget& target = targets_.find(id)->second;
-            if (target.kind == kind && target.layer == topLayer_ && target.label == text) {
+            if (target.kind == kind && target.layer == topLayer_ &&
+                foundation::Blanks::trimmed(target.label) == wanted) {
                 return id;
             }
         }

@@ -19,8 +19,9 @@ public:
     // of a kind in a scope, then "kind:scope.1", "kind:scope.2", ...
     std::string add(std::string_view kind, std::string_view scope, ScreenTarget target);
     const ScreenTarget* find(std::string_view id) const;
-    // The first element of the top layer whose visible text is `text` and whose kind is
-    // one of `kinds` (tried in that order of preference); the id it has.
+    // The first element of the top layer whose visible text is `text` (both without the
+    // blanks around them) and whose kind is one of `kinds` (tried in that order of
+    // preference); the id it has.
     std::optional<std::string> findByLabel(std::string_view text,
                                            const std::vector<ScreenTarget::Kind>& kinds) const;
     // The first element of a kind in the top layer (the table to scroll, the search bar).

@@ -5,6 +5,7 @@
 #include "platform/uikit/VisibleChange.h"
 
 #include <algorithm>
+#include <iterator>
 
 UIAlertController::UIAlertController(std::optional<std::string> title, std::optional<std::string> message,
                                      UIAlertControllerStyle style)
@@ -41,6 +42,12 @@ void UIAlertController::addTextFieldWithConfigurationHandler(
     if (configure) {
         configure(*field);
     }
+    // Return in a field confirms the alert, as the keyboard's Done does.
+    field->addAction(UIControlEventEditingDidEndOnExit, [alert = weak_from_this()](UIControl&) {
+        if (auto shown = std::static_pointer_cast<UIAlertController>(alert.lock())) {
+            shown->chooseReturnAction();
+        }
+    });
     view()->addSubview(field);
     textFields_.push_back(std::move(field));
 }
@@ -60,6 +67,20 @@ bool UIAlertController::userChooseAction(std::size_t index) {
     auto action = actions_[index];
     dismissViewControllerAnimated(true, [action] { action->runHandler(); });
     return true;
+}
+
+void UIAlertController::chooseReturnAction() {
+    std::shared_ptr<UIAlertAction> chosen = preferredAction_;
+    if (!chosen) {
+        std::vector<std::shared_ptr<UIAlertAction>> others;
+        std::ranges::copy_if(actions_, std::back_inserter(others), [](const auto& action) {
+            return action->style() != UIAlertActionStyle::Cancel;
+        });
+        chosen = others.size() == 1 ? others.front() : nullptr;
+    }
+    if (const auto found = std::ranges::find(actions_, chosen); chosen && found != actions_.end()) {
+        userChooseAction(static_cast<std::size_t>(found - actions_.begin()));
+    }
 }
 
 bool UIAlertController::userChooseAction(const std::string& title) {

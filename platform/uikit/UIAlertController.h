@@ -44,6 +44,9 @@ public:
     bool userChooseAction(const std::string& title);
 
 private:
+    // Return in a text field: the preferred action, else the only one that is not Cancel.
+    void chooseReturnAction();
+
     std::optional<std::string> message_;
     UIAlertControllerStyle style_;
     std::vector<std::shared_ptr<UIAlertAction>> actions_;

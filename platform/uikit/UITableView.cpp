@@ -147,6 +147,7 @@ void UITableView::askAllHeights() {
             askRowHeight(section, row);
         }
     }
+    clampContentOffset();
 }
 
 void UITableView::askRowHeight(int section, int row) {
@@ -179,6 +180,15 @@ void UITableView::measureRow(int section, int row) {
                 other.height = height;
             }
         }
+    }
+}
+
+// The offset stays within the content when the content shrinks (a search that leaves
+// fewer rows), as UIKit keeps it.
+void UITableView::clampContentOffset() {
+    const double largest = std::max(0.0, contentSize().height - bounds().height());
+    if (contentOffset_.y > largest) {
+        uikit::setVisibleValue(contentOffset_, CGPoint{contentOffset_.x, largest});
     }
 }
 

@@ -160,6 +160,7 @@ private:
     void loadData();
     void refreshHeights();
     void askAllHeights();
+    void clampContentOffset();
     void askSectionHeights(int section);
     void askRowHeight(int section, int row);
     // Sizes an automatic row to its cell, and the section's rows not yet measured with it.

@@ -32,6 +32,15 @@ void UITextField::userEndEditing() {
     resignFirstResponder();
 }
 
+void UITextField::userReturn() {
+    if (!isFirstResponder()) {
+        return;
+    }
+    auto self = weak_from_this().lock();
+    sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+    resignFirstResponder();
+}
+
 void UITextField::didBecomeFirstResponder() {
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
 }

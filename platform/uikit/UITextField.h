@@ -1,7 +1,7 @@
 #pragma once
 
 // A one-line text entry. Becoming first responder begins editing (an editing-did-begin
-// event), giving it up ends it (editing-did-end).
+// event), giving it up ends it (editing-did-end); the Return key ends it too.
 
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIFont.h"
@@ -40,8 +40,10 @@ public:
     // Input: the user types; the field takes the focus first if it has not, the text is
     // replaced and an editing-changed event follows.
     void userSetText(std::string text);
-    // Input: the user leaves the field (return key or a tap elsewhere).
+    // Input: the user leaves the field (a tap elsewhere).
     void userEndEditing();
+    // Input: the Return key, which ends editing (an editing-did-end-on-exit event first).
+    void userReturn();
 
 protected:
     void didBecomeFirstResponder() override;

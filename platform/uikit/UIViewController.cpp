@@ -227,6 +227,11 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
             return;
         }
         appearance_ = Appearance::Disappearing;
+        // A screen that goes ends the editing in its view, so a field hands over its text
+        // before the screen stores what it shows.
+        if (view_) {
+            view_->endEditing();
+        }
         viewWillDisappear(animated);
     }
     transitionAnimated_ = animated;

@@ -106,15 +106,11 @@ export class Phone {
     await this.dialog().getByRole('button', { name: title, exact: true }).waitFor({ state: 'detached' });
   }
 
-  // Types into the alert's field and waits until the device has taken the text, so that
-  // the action chosen next sees it.
+  // Types into the alert's field; the text goes to the device with the action chosen next.
   async typeInAlert(text) {
     const field = this.dialog().getByRole('textbox');
     await field.waitFor();
-    if ((await field.inputValue()) === text) return;
-    const taken = inputSent(this.page, 'set');
     await field.fill(text);
-    await taken;
   }
 
   // Types into the search bar and waits until the table shows exactly `expected` rows.

@@ -4,6 +4,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UISlider.h"
+#include "platform/uikit/UITextField.h"
 #include "tests/display/SampleScreen.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(ScreenInputTest, TapsARowById) {
 }
 
 TEST_F(ScreenInputTest, NamesElementsByTheirVisibleText) {
-    ASSERT_TRUE(perform(R"({"action": "tap", "text": "Clear notifications"})"));
+    ASSERT_TRUE(perform(R"({"action": "tap", "text": "  Clear notifications "})"));
     EXPECT_EQ(screen.list->selections.back(), (NSIndexPath{1, 1}));
     ASSERT_TRUE(perform(R"({"action": "tap", "text": "Edit"})"));
     EXPECT_EQ(screen.list->tapsOnEdit, 1);
@@ -142,6 +143,51 @@ TEST_F(ScreenInputTest, AnInputOnAnOldScreenFindsOutThatItsRowMoved) {
     ASSERT_TRUE(perform(R"({"action": "delete", "id": "row:1.0"})"));
     ASSERT_EQ(screen.list->sections[1].rows.size(), 1u);
     EXPECT_EQ(screen.list->sections[1].rows[0].title, "Respring");
+}
+
+// A second click on a row that opened a screen, or an input naming a screen that is no
+// longer on top, reaches nothing.
+TEST_F(ScreenInputTest, AnInputForAScreenNoLongerOnTopIsRefused) {
+    const ScreenDescription list = describe();
+    EXPECT_NE(list.top(), 0u);
+    screen.navigation->pushViewController(std::make_shared<UIViewController>(), false);
+    const ScreenDescription detail = describe();
+    EXPECT_NE(detail.top(), list.top());
+    const auto stale = performOn(R"({"action": "tap", "id": "row:1.0"})", list);
+    ASSERT_FALSE(stale);
+    EXPECT_EQ(stale.error().kind, Error::Kind::Refused);
+    screen.navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(describe().top(), list.top());
+
+    const std::string named = R"({"action": "tap", "id": "row:1.0", "top": )";
+    ASSERT_FALSE(perform(named + std::to_string(detail.top()) + "}"));
+    EXPECT_TRUE(screen.list->selections.empty());
+    ASSERT_TRUE(perform(named + std::to_string(list.top()) + "}"));
+    EXPECT_EQ(screen.list->selections.size(), 1u);
+}
+
+// Text arrives whole, and says whether editing ends: by Return (an alert's field
+// confirms the alert) or by leaving the field.
+TEST_F(ScreenInputTest, TextEndsItsEditingByReturnOrByLeaving) {
+    auto field = std::make_shared<UITextField>();
+    screen.list->table()->setTableHeaderView(field);
+    std::vector<std::string> stored;
+    field->addAction(UIControlEventEditingDidEnd, [&](UIControl&) { stored.push_back(field->text()); });
+    ASSERT_TRUE(perform(R"({"action": "set", "id": "field:table-header", "value": "#1122"})"));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(stored.empty());
+    ASSERT_TRUE(
+        perform(R"({"action": "set", "id": "field:table-header", "value": "#112233", "end": "blur"})"));
+    ASSERT_TRUE(
+        perform(R"({"action": "set", "id": "field:table-header", "value": "#445566", "end": "return"})"));
+    EXPECT_EQ(stored, (std::vector<std::string>{"#112233", "#445566"}));
+    EXPECT_FALSE(field->isFirstResponder());
+
+    std::string chosen;
+    screen.presentTextAlert(&chosen);
+    ASSERT_TRUE(perform(R"({"action": "set", "id": "field:alert", "value": "work", "end": "return"})"));
+    EXPECT_EQ(chosen, "Add");
+    EXPECT_FALSE(screen.navigation->presentedViewController());
 }
 
 TEST_F(ScreenInputTest, BackPopsToThePreviousScreen) {
@@ -232,6 +278,13 @@ TEST(InputCommand, ParsesWellFormedInput) {
     EXPECT_EQ(command->id, "slider:0.1");
     EXPECT_EQ(command->value, 0.5);
     EXPECT_EQ(command->screen, 4u);
+    EXPECT_FALSE(command->top);
+    EXPECT_EQ(command->end, InputCommand::End::None);
+    auto text = InputCommand::parse(
+        R"({"action": "set", "id": "field:0.1", "value": "a", "top": 9, "end": "return"})");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->top, 9u);
+    EXPECT_EQ(text->end, InputCommand::End::Return);
 }
 
 TEST(InputCommand, RefusesMalformedInput) {
@@ -244,6 +297,9 @@ TEST(InputCommand, RefusesMalformedInput) {
         R"({"action": 3})",
         R"({"action": "tap", "id": 7})",
         R"({"action": "tap", "screen": -1})",
+        R"({"action": "tap", "top": "4"})",
+        R"({"action": "set", "end": true})",
+        R"({"action": "set", "end": "later"})",
         R"({"action": "tap", "extra": true})",
         R"({"action": "tap", "value": [[[[[[[[[[1]]]]]]]]]]})",
         "{\"action\": \"tap\", \"id\": \"\xff\"}",

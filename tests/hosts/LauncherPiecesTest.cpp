@@ -67,6 +67,24 @@ TEST(ScreenText, ShowsTextsAndButtonsButNotCollapsedRows) {
         EXPECT_EQ(text.shows(piece), shown) << piece;
 }
 
+// The import screen's title view is a button whose title has blanks around it.
+json importScreen() {
+    json button = {{"type", "button"}, {"id", "button:title"}, {"title", "  Confirm  "}};
+    return {{"screen",
+             {{"kind", "navigation"},
+              {"bar", {{"title", ""}, {"back", {{"title", "Velmo"}}}, {"titleView", button}}},
+              {"content", {{"type", "view"}, {"children", json::array()}}}}},
+            {"layers", json::array()}};
+}
+
+TEST(ScreenText, ListsTitleViewButtonsAndComparesTrimmedTexts) {
+    ScreenText text(importScreen());
+    EXPECT_EQ(text.rendered(), "< Velmo | [  Confirm  ]\n");
+    for (const char* piece : {"Confirm", "  Confirm  ", " Confirm"})
+        EXPECT_TRUE(text.shows(piece)) << '"' << piece << '"';
+    EXPECT_FALSE(text.shows("Conf"));
+}
+
 TEST(ScreenText, ADescriptionOfAnotherShapeRendersNothingRatherThanFailing) {
     for (const json& odd : {json(nullptr), json::array({1, 2}), json{{"screen", "text"}},
                             json{{"screen", {{"content", {{"type", "table"}, {"sections", 3}}}}}}})

@@ -474,6 +474,51 @@ TEST(Launcher, RootsWithOddCharactersAndLongPathsBoot) {
     }
 }
 
+// A row above the visible part, a text with blanks around it and the scroll verb, as a
+// person reaches them with a finger.
+TEST(Launcher, CtlReachesRowsAboveAndTextsWithBlanks) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
+    expectDone(device.ctl({"scroll", "bottom"}), "scrolling to the bottom");
+    EXPECT_EQ(device.ctl({"wait", "Banners", "--timeout", "1"}).status, 1)
+        << "Banners is above the visible part";
+    expectDone(device.ctl({"tap", "Banners"}), "a row above the visible part");
+    expectDone(device.ctl({"wait", "Custom Banners"}), "the Banners pane");
+    expectDone(device.ctl({"back"}), "back to the root pane");
+
+    expectDone(device.ctl({"scroll", "top"}), "scrolling to the top");
+    expectDone(device.ctl({"tap", "Do Not Disturb Keywords"}), "the keyword list");
+    expectDone(device.ctl({"tap", "New"}), "a new keyword");
+    expectDone(device.ctl({"type", "  call me  "}), "typing a keyword with blanks");
+    expectDone(device.ctl({"tap", "OK"}), "confirming it");
+    expectDone(device.ctl({"wait", "call me"}), "the keyword by its trimmed text");
+    Outcome text = device.ctl({"screen", "--text"});
+    EXPECT_NE(text.output.find("  call me  "), std::string::npos) << text.output;
+    expectDone(device.ctl({"tap", " call me"}), "the row by its trimmed text");
+}
+
+TEST(Launcher, HelpGoesToStandardOutput) {
+    const std::vector<std::vector<std::string>> asked = {
+        {"--help"},
+        {"run", "--help"},
+        {"monitor", "--help"},
+        {"ctl", "--help"},
+        {"ctl", "help"},
+        {"ctl", "tap", "--help"},
+        {"ctl", "scroll", "--help"},
+        {"ctl", "url", "--help"},
+        {"ctl", "wait", "--help"},
+    };
+    for (const auto& arguments : asked) {
+        Outcome outcome =
+            VelmoProgram::run(arguments, std::chrono::seconds(20), launcher::ChildProcess::Errors::Inherited);
+        EXPECT_EQ(outcome.status, 0) << arguments.front() << " " << arguments.back();
+        EXPECT_NE(outcome.output.find("usage: velmo"), std::string::npos) << outcome.output;
+    }
+}
+
 TEST(Launcher, CommandsCheckTheirArguments) {
     const std::vector<std::vector<std::string>> malformed = {
         {"run", "--port", "http"},

@@ -38,12 +38,13 @@ public:
         }
     }
 
-    // Runs `velmo ARGUMENTS...` to its end.
+    // Runs `velmo ARGUMENTS...` to its end; the output holds standard error too unless
+    // errors are Inherited.
     static Outcome run(const std::vector<std::string>& arguments,
-                       std::chrono::milliseconds patience = std::chrono::seconds(60)) {
-        auto child = launcher::ChildProcess::start(
-            "velmo", VELMO_LAUNCHER, arguments,
-            {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+                       std::chrono::milliseconds patience = std::chrono::seconds(60),
+                       launcher::ChildProcess::Errors errors = launcher::ChildProcess::Errors::Captured) {
+        auto child = launcher::ChildProcess::start("velmo", VELMO_LAUNCHER, arguments,
+                                                   {.errors = errors, .environment = {}});
         if (!child)
             return {};
         Outcome outcome;

@@ -351,4 +351,25 @@ TEST_F(TableFixture, WidthChangeLaysOutHeaderViews) {
     EXPECT_DOUBLE_EQ(table->headerViewForSection(0)->frame().height(), 192);
 }
 
+// A search that leaves fewer rows after scrolling to the bottom shows them, not an empty
+// stretch below the content.
+TEST_F(TableFixture, AReloadThatShrinksTheContentBringsTheOffsetBack) {
+    show({rows(100)});
+    table->userScroll({0, table->contentSize().height - 440});
+    source.sections = {rows(3)};
+    table->reloadData();
+    EXPECT_EQ(table->indexPathsForVisibleRows().size(), 3u);
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, 0);
+
+    source.sections = {rows(30)};
+    table->reloadData();
+    table->userScroll({0, table->contentSize().height - 440});
+    const double bottom = table->contentOffset().y;
+    source.sections = {rows(25)};
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, bottom - 5 * 44);
+    EXPECT_EQ(table->indexPathsForVisibleRows().back().row, 24);
+}
+
 } // namespace

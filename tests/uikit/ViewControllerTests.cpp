@@ -172,6 +172,58 @@ TEST(AlertController, ChoosingAnActionDismissesThenRunsItsHandler) {
     EXPECT_FALSE(alert->userChooseAction("Missing"));
 }
 
+// Return in an alert's field chooses its preferred action, else the only action that is
+// not Cancel, else nothing; the alert's text goes with it.
+TEST(AlertController, ReturnInAFieldConfirms) {
+    const struct {
+        std::vector<std::pair<std::string, UIAlertActionStyle>> actions;
+        int preferred; // index, or -1
+        std::string chosen;
+    } cases[] = {
+        {{{"OK", UIAlertActionStyle::Destructive}, {"Cancel", UIAlertActionStyle::Cancel}}, -1, "OK new"},
+        {{{"Cancel", UIAlertActionStyle::Cancel}, {"Save", UIAlertActionStyle::Default}}, -1, "Save new"},
+        {{{"A", UIAlertActionStyle::Default}, {"B", UIAlertActionStyle::Default}}, 1, "B new"},
+        {{{"A", UIAlertActionStyle::Default}, {"B", UIAlertActionStyle::Default}}, -1, ""},
+    };
+    for (const auto& test : cases) {
+        Screen screen;
+        auto alert = UIAlertController::alertControllerWithTitle("Name", "", UIAlertControllerStyle::Alert);
+        alert->addTextFieldWithConfigurationHandler();
+        std::string chosen;
+        for (const auto& [title, style] : test.actions) {
+            alert->addAction(UIAlertAction::actionWithTitle(title, style, [&, title = title](UIAlertAction&) {
+                chosen = title + " " + alert->textFields()[0]->text();
+            }));
+        }
+        if (test.preferred >= 0)
+            alert->setPreferredAction(alert->actions()[test.preferred]);
+        screen.root->presentViewController(alert, true);
+        alert->textFields()[0]->userSetText("new");
+        alert->textFields()[0]->userReturn();
+        EXPECT_EQ(chosen, test.chosen);
+        EXPECT_EQ(screen.navigation->presentedViewController() == nullptr, !test.chosen.empty());
+        EXPECT_FALSE(alert->textFields()[0]->isFirstResponder());
+    }
+}
+
+// A field of a screen that goes hands over its text before the screen hears that it goes.
+TEST(ViewControllerLifeCycle, AScreenThatDisappearsEndsItsEditing) {
+    Screen screen;
+    auto pane = std::make_shared<LoggingController>("pane", screen.log);
+    screen.navigation->pushViewController(pane, false);
+    auto field = std::make_shared<UITextField>();
+    pane->view()->addSubview(field);
+    field->addAction(UIControlEventEditingDidEnd,
+                     [&](UIControl&) { screen.log.push_back("field ended: " + field->text()); });
+    field->userSetText("#112233");
+    screen.log.clear();
+    screen.navigation->userTapBack();
+    ASSERT_FALSE(screen.log.empty());
+    EXPECT_EQ(screen.log.front(), "field ended: #112233");
+    EXPECT_EQ(screen.log.at(1), "pane.viewWillDisappear");
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
 TEST(AlertController, ActionSheetsHaveNoTextFields) {
     auto sheet = UIAlertController::alertControllerWithTitle("mode", std::nullopt,
                                                              UIAlertControllerStyle::ActionSheet);
