@@ -81,8 +81,8 @@ test('a text row stores on Return, on leaving the field and on Back', { skip }, 
     await until(() => stored(key) === text, `${key} stored after ${end}`);
     await inspectorShows(posted).waitFor();
     if (announced) {
-      await until(() => monitor.lines().some((line) => line.startsWith('distributed lan.kavor.prefs.userdefaults')
-        && line.includes(text)), `the announcement of ${key}`);
+      await until(() => monitor.lines().some((line) =>
+        line.includes(' distributed-notification lan.kavor.prefs.userdefaults ') && line.includes(text)), `the announcement of ${key}`);
     }
     await backToRoot();
   }
