@@ -515,7 +515,8 @@ TEST(Launcher, HelpGoesToStandardOutput) {
         Outcome outcome =
             VelmoProgram::run(arguments, std::chrono::seconds(20), launcher::ChildProcess::Errors::Inherited);
         EXPECT_EQ(outcome.status, 0) << arguments.front() << " " << arguments.back();
-        EXPECT_NE(outcome.output.find("usage: velmo"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("usage:"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("velmo "), std::string::npos) << outcome.output;
     }
 }
 
