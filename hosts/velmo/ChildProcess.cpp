@@ -1,5 +1,7 @@
 #include "hosts/velmo/ChildProcess.h"
 
+#include "platform/foundation/Process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -107,9 +109,7 @@ bool ChildProcess::hasExited() {
 }
 
 std::string ChildProcess::exitDescription() const {
-    if (WIFSIGNALED(waitStatus_))
-        return "signal " + std::to_string(WTERMSIG(waitStatus_));
-    return "exit status " + std::to_string(WEXITSTATUS(waitStatus_));
+    return foundation::Process::exitDescription(waitStatus_);
 }
 
 void ChildProcess::stop(std::chrono::milliseconds grace) {

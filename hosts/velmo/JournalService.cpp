@@ -12,39 +12,57 @@ using foundation::Result;
 using notify::Envelope;
 using notify::JournalRelay;
 
-Result<std::unique_ptr<JournalService>> JournalService::start(const std::string& busAddress,
-                                                              std::unique_ptr<Journal> journal) {
+JournalService::JournalService(std::unique_ptr<Journal> journal) : journal_(std::move(journal)) {}
+
+Result<void> JournalService::join(const std::string& busAddress) {
+    // What belongs to the old connection goes before it does.
+    recorded_ = {};
+    clear_ = {};
+    emitter_.reset();
+    connection_.reset();
+    // A bus can end at any moment, also while it is being joined.
     try {
-        return std::unique_ptr<JournalService>(
-            new JournalService(sdbus::createSessionBusConnectionWithAddress(busAddress), std::move(journal)));
+        connection_ = sdbus::createSessionBusConnectionWithAddress(busAddress);
+        emitter_ = sdbus::createObject(*connection_, notify::BusTransport::objectPath);
+        auto handler = [this](sdbus::Message& signal) { received(signal); };
+        recorded_ = connection_->addMatch(
+            notify::BusTransport::matchRule(Envelope::Kind::Distributed, JournalRelay::recordedNotification),
+            handler);
+        clear_ = connection_->addMatch(
+            notify::BusTransport::matchRule(Envelope::Kind::Distributed, JournalRelay::clearNotification),
+            handler);
     } catch (const sdbus::Error& error) {
+        recorded_ = {};
+        emitter_.reset();
+        connection_.reset();
         return Error{Error::Kind::Io, "the journal cannot join the bus: " + error.getMessage()};
     }
+    return {};
 }
 
-JournalService::JournalService(std::unique_ptr<sdbus::IConnection> connection,
-                               std::unique_ptr<Journal> journal)
-    : journal_(std::move(journal)), connection_(std::move(connection)),
-      emitter_(sdbus::createObject(*connection_, notify::BusTransport::objectPath)) {
-    auto handler = [this](sdbus::Message& signal) { received(signal); };
-    recorded_ = connection_->addMatch(
-        notify::BusTransport::matchRule(Envelope::Kind::Distributed, JournalRelay::recordedNotification),
-        handler);
-    clear_ = connection_->addMatch(
-        notify::BusTransport::matchRule(Envelope::Kind::Distributed, JournalRelay::clearNotification),
-        handler);
-}
-
+// A connection whose bus has ended has nothing to poll.
 pollfd JournalService::pollDescriptor() const {
-    auto data = connection_->getEventLoopPollData();
-    return {data.fd, data.events, 0};
+    try {
+        if (connection_) {
+            auto data = connection_->getEventLoopPollData();
+            return {data.fd, data.events, 0};
+        }
+    } catch (const sdbus::Error&) {
+    }
+    return {-1, 0, 0};
 }
 
 int JournalService::pollTimeout() const {
-    return connection_->getEventLoopPollData().getPollTimeout();
+    try {
+        return connection_ ? connection_->getEventLoopPollData().getPollTimeout() : -1;
+    } catch (const sdbus::Error&) {
+        return -1;
+    }
 }
 
 void JournalService::process() {
+    if (!connection_)
+        return;
     try {
         while (connection_->processPendingRequest()) {
         }
@@ -72,6 +90,8 @@ void JournalService::received(sdbus::Message& signal) {
 }
 
 void JournalService::announce(const std::string& line) {
+    if (!emitter_)
+        return;
     try {
         notify::BusTransport::emit(*emitter_,
                                    Envelope::distributed(JournalRelay::eventNotification, std::nullopt,

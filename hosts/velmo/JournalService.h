@@ -18,8 +18,12 @@ namespace launcher {
 
 class JournalService {
 public:
-    static foundation::Result<std::unique_ptr<JournalService>> start(const std::string& busAddress,
-                                                                     std::unique_ptr<Journal> journal);
+    // Journals at once; it hears the device and announces lines once it has joined a bus.
+    explicit JournalService(std::unique_ptr<Journal> journal);
+
+    // Joins the device's bus, leaving the one it was on: at boot, and again whenever the
+    // launcher has had to start a new bus.
+    foundation::Result<void> join(const std::string& busAddress);
 
     // What to poll for, and how long at most (milliseconds; -1 for no limit).
     pollfd pollDescriptor() const;
@@ -31,7 +35,6 @@ public:
     const Journal& journal() const { return *journal_; }
 
 private:
-    JournalService(std::unique_ptr<sdbus::IConnection> connection, std::unique_ptr<Journal> journal);
     void received(sdbus::Message& signal);
     void announce(const std::string& line);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ Launchd::~Launchd() {
 }
 
 Result<void> Launchd::boot() {
+    if (auto started = startBus(); !started)
+        return started;
     return startUserInterface();
 }
 
@@ -64,17 +67,86 @@ Result<void> Launchd::run() {
         turn(idleTurn);
         if (stopRequested_)
             break;
-        if (ChildProcess* ended = firstExited()) {
-            if (auto back = respring(*ended); !back)
-                return back;
-        }
+        // The bus first: hosts that lost it may end too, and restarting them on a bus
+        // that is gone would only fail.
+        Result<void> back;
+        if (bus_.hasExited())
+            back = restartOnNewBus();
+        else if (ChildProcess* ended = firstExited())
+            back = respring(*ended);
+        // A bus that ended while the user interface was coming back.
+        if (!back && bus_.hasExited() && !stopRequested_)
+            back = restartOnNewBus();
+        if (!back)
+            return back;
     }
     return {};
 }
 
+Result<void> Launchd::startBus() {
+    auto address = bus_.start(configuration_.busFolder);
+    if (!address)
+        return address.error();
+    if (configuration_.journal)
+        configuration_.journal->record(foundation::Recorder::kindProcessStarted, "dbus-daemon",
+                                       {{"pid", static_cast<std::int64_t>(bus_.pid())}});
+    return configuration_.busStarted ? configuration_.busStarted(*address) : Result<void>();
+}
+
+Result<void> Launchd::restartOnNewBus() {
+    std::string how = bus_.exitDescription();
+    std::optional<Error> startFailure;
+    for (;;) {
+        if (startFailure) {
+            std::fprintf(stderr, "velmo: the new bus did not start (%s); trying again\n",
+                         startFailure->message.c_str());
+        } else {
+            std::fprintf(stderr, "velmo: the device's bus ended (%s); restarting the device on a new bus\n",
+                         how.c_str());
+            if (configuration_.journal)
+                configuration_.journal->record(
+                    foundation::Recorder::kindProcessExited, "dbus-daemon",
+                    {{"pid", static_cast<std::int64_t>(bus_.pid())}, {"status", how}});
+        }
+        if (!mayRestartAgain()) {
+            if (startFailure)
+                return Error{startFailure->kind,
+                             "the device's bus ended (" + how +
+                                 ") and cannot be started again: " + startFailure->message};
+            return Error{Error::Kind::Refused, "the device's bus keeps ending (" + how + "); giving up"};
+        }
+        stopUserInterface();
+        if (auto started = startBus(); !started) {
+            startFailure = started.error();
+            // A new daemon that ended before it was ready is one more bus that ended.
+            if (bus_.hasExited()) {
+                how = bus_.exitDescription();
+                startFailure.reset();
+            }
+            continue;
+        }
+        startFailure.reset();
+        auto started = startUserInterface();
+        if (started)
+            std::fprintf(stderr, "velmo: the device is back on a new bus\n");
+        // Unless the new bus ended too while the user interface came back.
+        if (started || !bus_.hasExited() || stopRequested_)
+            return started;
+        how = bus_.exitDescription();
+    }
+}
+
+bool Launchd::mayRestartAgain() {
+    auto now = std::chrono::steady_clock::now();
+    while (!restarts_.empty() && now - restarts_.front() > restartWindow)
+        restarts_.pop_front();
+    restarts_.push_back(now);
+    return restarts_.size() <= maxRestarts;
+}
+
 Result<void> Launchd::startUserInterface() {
     const std::string root = configuration_.root.string();
-    const std::string& bus = configuration_.busAddress;
+    const std::string& bus = bus_.address();
     if (auto started = startHost(backboardd_, "backboardd", devicePath(device::backboarddPath), {}); !started)
         return started;
     if (auto recorded = recordPid(device::backboarddPidPath, backboardd_->pid()); !recorded)
@@ -118,17 +190,11 @@ Result<void> Launchd::respring(const ChildProcess& ended) {
                  ended.exitDescription().c_str());
     // A respring ends backboardd on purpose, as often as the user likes; a host that
     // keeps ending by itself is given up on.
-    if (&ended != backboardd_.get()) {
-        auto now = std::chrono::steady_clock::now();
-        while (!restarts_.empty() && now - restarts_.front() > restartWindow)
-            restarts_.pop_front();
-        restarts_.push_back(now);
-        if (restarts_.size() > maxRestarts)
-            return Error{Error::Kind::Refused, ended.name() + " kept ending by itself (" +
-                                                   std::to_string(restarts_.size()) +
-                                                   " times within a minute, the last time with " +
-                                                   ended.exitDescription() + "); giving up"};
-    }
+    if (&ended != backboardd_.get() && !mayRestartAgain())
+        return Error{Error::Kind::Refused, ended.name() + " kept ending by itself (" +
+                                               std::to_string(restarts_.size()) +
+                                               " times within a minute, the last time with " +
+                                               ended.exitDescription() + "); giving up"};
     stopUserInterface();
     if (auto started = startUserInterface(); !started)
         return started;
@@ -159,6 +225,9 @@ Result<void> Launchd::waitUntil(const std::function<bool()>& isReady, const std:
     while (!isReady()) {
         if (stopRequested_)
             return Error{Error::Kind::Refused, "stopped while " + what + " was starting"};
+        if (bus_.hasExited())
+            return Error{Error::Kind::Io, "the device's bus ended (" + bus_.exitDescription() + ") while " +
+                                              what + " was starting"};
         if (ChildProcess* ended = firstExited())
             return Error{Error::Kind::Io, ended->name() + " ended (" + ended->exitDescription() + ") while " +
                                               what + " was starting"};

@@ -1,18 +1,20 @@
 #pragma once
 
-// The device's launchd: it starts the user interface (the backboardd stand-in, the
-// SpringBoard host and the Settings host, which serves the display), hands on what they
-// print, and when backboardd dies (a respring, by the device's killall) or a host ends
-// by itself, restarts the whole user interface, with the display on the same port and
-// token, as the device restarts SpringBoard and every app. The display's listening
-// socket is the launcher's: each Settings host serves on a copy of it, so the port is
-// never free while the device runs, and connections made during a restart wait for the
-// next host.
+// The device's launchd: it starts the device's bus and the user interface (the
+// backboardd stand-in, the SpringBoard host and the Settings host, which serves the
+// display), hands on what they print, and when backboardd dies (a respring, by the
+// device's killall) or a host ends by itself, restarts the whole user interface, with the
+// display on the same port and token, as the device restarts SpringBoard and every app.
+// When the bus daemon ends, the user interface goes down and comes back on a new bus.
+// The display's listening socket is the launcher's: each Settings host serves on a copy
+// of it, so the port is never free while the device runs, and connections made during a
+// restart wait for the next host.
 
 #include "hosts/device/BuildOutputs.h"
 #include "hosts/velmo/ChildProcess.h"
 #include "hosts/velmo/JournalService.h"
 #include "platform/foundation/Result.h"
+#include "platform/notify/PrivateBus.h"
 
 #include <chrono>
 #include <deque>
@@ -29,7 +31,11 @@ public:
     struct Configuration {
         device::BuildOutputs build;
         std::filesystem::path root;
-        std::string busAddress;
+        // Where the bus daemon keeps its configuration and, if it fits, its socket.
+        std::filesystem::path busFolder;
+        // Called whenever a bus has started, before any host joins it, with its address:
+        // whoever else uses the bus joins it here. An error stops the device.
+        std::function<foundation::Result<void>(const std::string& busAddress)> busStarted;
         // The display's listening socket, which stays open as long as the launcher.
         int displaySocket = -1;
         std::string token;
@@ -44,7 +50,7 @@ public:
     Launchd(const Launchd&) = delete;
     Launchd& operator=(const Launchd&) = delete;
 
-    // Starts the user interface and returns once the display answers.
+    // Starts the bus and the user interface and returns once the display answers.
     foundation::Result<void> boot();
     // Supervises until SIGINT or SIGTERM; an error when the user interface cannot be
     // brought back.
@@ -54,6 +60,10 @@ private:
     foundation::Result<void> startUserInterface();
     void stopUserInterface();
     foundation::Result<void> respring(const ChildProcess& ended);
+    foundation::Result<void> startBus();
+    foundation::Result<void> restartOnNewBus();
+    // Counts one more restart that nobody asked for; false when there were too many lately.
+    bool mayRestartAgain();
     foundation::Result<void> startHost(std::unique_ptr<ChildProcess>& slot, std::string name,
                                        const std::filesystem::path& program,
                                        const std::vector<std::string>& arguments,
@@ -69,6 +79,8 @@ private:
     Configuration configuration_;
     int signals_;
     bool stopRequested_ = false;
+    // Before the hosts, so they stop before it does.
+    notify::PrivateBus bus_;
     std::unique_ptr<ChildProcess> backboardd_;
     std::unique_ptr<ChildProcess> springBoard_;
     std::unique_ptr<ChildProcess> settings_;

@@ -16,7 +16,6 @@
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/http/ListeningSocket.h"
-#include "platform/notify/PrivateBus.h"
 
 #include <charconv>
 #include <csignal>
@@ -149,16 +148,17 @@ private:
     Result<void> claimRoot(const fs::path& root);
     Result<void> startDevice(const device::BuildOutputs& build, const RunOptions& options);
     Result<void> startPresetServer(const fs::path& file);
+    Result<void> busStarted(const std::string& address);
 
     std::optional<DeviceLock> lock_;
     // Kept by the launcher for as long as it runs, so the port is never free meanwhile.
     std::optional<http::ListeningSocket> display_;
     int signals_ = -1;
-    notify::PrivateBus bus_;
     std::unique_ptr<device::PresetServer> presetServer_;
     // Before launchd, which journals the hosts' ends as it stops them.
     std::unique_ptr<JournalService> journal_;
     std::unique_ptr<Launchd> launchd_;
+    device::DeviceTicket ticket_;
     bool ticketCreated_ = false;
 };
 
@@ -237,14 +237,6 @@ Result<void> Boot::startPresetServer(const fs::path& file) {
 }
 
 Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptions& options) {
-    // The bus daemon starts before the signals are blocked, so it keeps the default
-    // handling of SIGTERM.
-    // The bus folder is the launcher's own: a link in its place is refused, not followed.
-    fs::path busFolder =
-        *foundation::DeviceRoot::resolve(device::runFolderPath) / fs::path(device::busFolderPath).filename();
-    auto bus = bus_.start(busFolder);
-    if (!bus)
-        return bus.error();
     auto token = randomToken();
     if (!token)
         return token.error();
@@ -252,23 +244,39 @@ Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptio
                                  foundation::Recorder::monotonicClockMilliseconds());
     if (!journal)
         return journal.error();
-    auto journalService = JournalService::start(*bus, std::move(*journal));
-    if (!journalService)
-        return journalService.error();
-    journal_ = std::move(*journalService);
+    journal_ = std::make_unique<JournalService>(std::move(*journal));
+    ticket_ = device::DeviceTicket{display_->port(), *token, "", ::getpid()};
     signals_ = blockDeviceSignals();
-    Launchd::Configuration configuration{build,  options.root,  *bus, display_->descriptor(),
-                                         *token, journal_.get()};
+    // The bus folder is the launcher's own: a link in its place is refused, not followed.
+    fs::path busFolder =
+        *foundation::DeviceRoot::resolve(device::runFolderPath) / fs::path(device::busFolderPath).filename();
+    Launchd::Configuration configuration{
+        .build = build,
+        .root = options.root,
+        .busFolder = busFolder,
+        .busStarted = [this](const std::string& address) { return busStarted(address); },
+        .displaySocket = display_->descriptor(),
+        .token = *token,
+        .journal = journal_.get(),
+    };
     launchd_ = std::make_unique<Launchd>(std::move(configuration), signals_);
     if (auto booted = launchd_->boot(); !booted)
         return booted;
-    device::DeviceTicket ticket{display_->port(), *token, *bus, ::getpid()};
-    if (auto created = ticket.create(); !created)
+    if (auto created = ticket_.create(); !created)
         return created;
     ticketCreated_ = true;
-    std::printf("%s\n", ticket.displayAddress().c_str());
+    std::printf("%s\n", ticket_.displayAddress().c_str());
     std::fflush(stdout);
     return {};
+}
+
+// The journal follows the device to every bus it gets; so does the ticket, through which
+// `velmo ctl` and `velmo monitor` find the bus.
+Result<void> Boot::busStarted(const std::string& address) {
+    if (auto joined = journal_->join(address); !joined)
+        return joined;
+    ticket_.busAddress = address;
+    return ticketCreated_ ? ticket_.replace() : Result<void>();
 }
 
 void Boot::giveUp(const std::string& reason) {

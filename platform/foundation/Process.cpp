@@ -69,4 +69,10 @@ Result<int> Process::spawnHost(const std::filesystem::path& program,
     return waitForExit(*child);
 }
 
+std::string Process::exitDescription(int waitStatus) {
+    if (WIFSIGNALED(waitStatus))
+        return "signal " + std::to_string(WTERMSIG(waitStatus));
+    return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
+}
+
 } // namespace foundation

@@ -15,7 +15,7 @@
 namespace foundation {
 
 class Process {
-  public:
+public:
     // Runs the program at a device path, resolved in the device root, and records the
     // spawn. Returns the child's wait status (as waitpid gives it); a program that
     // cannot be started returns its error at once, with nothing awaited.
@@ -24,6 +24,9 @@ class Process {
     // The same for a path of this machine, with nothing recorded.
     static Result<int> spawnHost(const std::filesystem::path& program,
                                  const std::vector<std::string>& arguments);
+
+    // How a child ended, from its wait status: "exit status 1", "signal 9".
+    static std::string exitDescription(int waitStatus);
 };
 
 } // namespace foundation

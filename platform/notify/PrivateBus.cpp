@@ -1,6 +1,7 @@
 #include "platform/notify/PrivateBus.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Process.h"
 #include "platform/notify/BusAddress.h"
 
 #include <cerrno>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr const char* daemonProgram = "/usr/bin/dbus-daemon";
 constexpr int startTimeoutMilliseconds = 10000;
+constexpr int endedChecks = 20;
+constexpr int endedCheckMilliseconds = 5;
 
 foundation::Error failure(foundation::Error::Kind kind, std::string message) {
     return foundation::Error{kind, std::move(message)};
@@ -123,11 +126,6 @@ std::string readAddress(int fd) {
     return text.substr(0, text.find('\n'));
 }
 
-void awaitExit(pid_t child) {
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
 } // namespace
 
 PrivateBus::~PrivateBus() {
@@ -174,6 +172,11 @@ foundation::Result<std::string> PrivateBus::start(const std::filesystem::path& f
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);
+        // A launcher that takes its signals through a descriptor blocks them; the daemon
+        // must not inherit that, or SIGTERM would never end it.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::fcntl(pipeFds[1], F_SETFD, 0);
         ::execl(daemonProgram, daemonProgram, configArgument.c_str(), "--nofork", addressArgument.c_str(),
                 static_cast<char*>(nullptr));
@@ -188,9 +191,16 @@ foundation::Result<std::string> PrivateBus::start(const std::filesystem::path& f
     ::close(pipeFds[0]);
     daemon_ = child;
     if (address.empty()) {
+        // A daemon killed before it was ready has closed its end of the pipe while it
+        // ends; it stays known as ended, so a supervisor can tell.
+        for (int check = 0; check < endedChecks && !hasExited(); ++check)
+            ::poll(nullptr, 0, endedCheckMilliseconds);
+        if (hasExited())
+            return failure(foundation::Error::Kind::Io,
+                           "the bus daemon ended (" + exitDescription() + ") before it was ready");
         stop();
-        return failure(foundation::Error::Kind::Io,
-                       std::string("the bus daemon did not start: ") + daemonProgram);
+        return failure(foundation::Error::Kind::Io, std::string("the bus daemon did not start: ") +
+                                                        daemonProgram + " did not say where it listens");
     }
     address_ = address;
     socketPath_ = socket;
@@ -198,17 +208,31 @@ foundation::Result<std::string> PrivateBus::start(const std::filesystem::path& f
 }
 
 void PrivateBus::stop() {
-    if (daemon_ > 0) {
+    if (daemon_ > 0 && !hasExited()) {
         ::kill(daemon_, SIGTERM);
-        awaitExit(daemon_);
+        while (::waitpid(daemon_, &waitStatus_, 0) < 0 && errno == EINTR) {
+        }
     }
     if (!socketPath_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(socketPath_, ignored);
     }
     daemon_ = -1;
+    exited_ = false;
     address_.clear();
     socketPath_.clear();
+}
+
+bool PrivateBus::hasExited() {
+    if (daemon_ <= 0 || exited_)
+        return exited_;
+    pid_t result = ::waitpid(daemon_, &waitStatus_, WNOHANG);
+    exited_ = result == daemon_ || (result < 0 && errno == ECHILD);
+    return exited_;
+}
+
+std::string PrivateBus::exitDescription() const {
+    return foundation::Process::exitDescription(waitStatus_);
 }
 
 } // namespace notify

@@ -90,6 +90,19 @@ export class Device {
     }
   }
 
+  // The process id of the launcher's child that runs program (its first argument), if any.
+  childPid(program) {
+    const pid = this.process.pid;
+    const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    return children.find((child) => {
+      try {
+        return readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0] === program;
+      } catch {
+        return false; // It ended meanwhile.
+      }
+    });
+  }
+
   // `velmo monitor`; lines() gives what it printed so far.
   async monitor() {
     const monitor = spawn(velmo, ['monitor', '--root', this.root], { stdio: ['ignore', 'pipe', 'pipe'] });

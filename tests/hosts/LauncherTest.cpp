@@ -520,6 +520,75 @@ TEST(Launcher, HelpGoesToStandardOutput) {
     }
 }
 
+constexpr const char* busDaemon = "/usr/bin/dbus-daemon";
+
+// The bus address the ticket gives `velmo ctl` and `velmo monitor`.
+std::string ticketBus(const RunningDevice& device) {
+    std::ifstream file(device.root() / fs::path(device::ticketPath).relative_path());
+    json ticket = json::parse(file, nullptr, false);
+    return ticket.is_object() ? ticket.value("bus", "") : "";
+}
+
+bool isGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// SIGKILL of the bus daemon: the launcher reaps it, brings the user interface down and
+// back on a new bus, and tells `velmo ctl` the new address; SpringBoard and Settings
+// talk again and the user's settings stay.
+TEST(Launcher, ADeadBusBringsTheDeviceBackOnANewBus) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
+    const std::string oldBus = ticketBus(device);
+    auto daemon = device.host(busDaemon);
+    ASSERT_TRUE(daemon);
+    ::kill(*daemon, SIGKILL);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ticketBus(device) == oldBus && std::chrono::steady_clock::now() < deadline)
+        ::poll(nullptr, 0, 50);
+    EXPECT_NE(ticketBus(device), oldBus) << "the ticket still names the dead bus";
+    EXPECT_TRUE(isGone(*daemon)) << "the dead daemon was left a zombie";
+    auto newDaemon = device.host(busDaemon);
+    ASSERT_TRUE(newDaemon);
+    EXPECT_NE(*newDaemon, *daemon);
+    expectDone(device.ctl({"wait", "Enabled", "--timeout", "60"}), "the root pane on the new bus");
+    expectTheAppPickerLists(device, "Mail");
+    EXPECT_EQ(storedBoolean(device, "enabled"), false);
+    EXPECT_FALSE(device.launcher().hasExited());
+}
+
+// When no new bus can be started, the device stops, saying why, and leaves nothing running.
+TEST(Launcher, ABusThatCannotComeBackStopsTheDeviceSayingWhy) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot({}, launcher::ChildProcess::Errors::Captured));
+    const pid_t backboardd = std::stoi(recordedPid(device));
+    const fs::path busFolder = device.root() / fs::path(device::busFolderPath).relative_path();
+    fs::rename(busFolder, device.root() / "var/run/moved-aside");
+    fs::create_symlink(device.root() / "var/run/moved-aside", busFolder);
+    auto daemon = device.host(busDaemon);
+    ASSERT_TRUE(daemon);
+    ::kill(*daemon, SIGKILL);
+
+    // The display says why for a while; Ctrl-C ends the launcher at once.
+    ASSERT_TRUE(device.waitForLine("velmo run: the device stopped", std::chrono::seconds(60)));
+    auto status = device.interrupt();
+    device.waitForLine("\x01 the output's end", std::chrono::seconds(5));
+    std::string output;
+    for (const std::string& line : device.lines())
+        output += line + "\n";
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << output;
+    EXPECT_NE(output.find("velmo run: the device's bus ended (signal 9) and cannot be started again: "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("velmo-bus: it is a link"), std::string::npos) << output;
+    EXPECT_TRUE(isGone(backboardd)) << "backboardd outlived the device";
+    EXPECT_FALSE(fs::exists(device.root() / fs::path(device::ticketPath).relative_path()));
+}
+
 TEST(Launcher, CommandsCheckTheirArguments) {
     const std::vector<std::vector<std::string>> malformed = {
         {"run", "--port", "http"},
