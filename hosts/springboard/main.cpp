@@ -7,10 +7,12 @@
 // It prints "loaded PATH" or "skipped: REASON" for each module, then "ready" once
 // requests can reach the modules.
 
+#include "hosts/common/DeviceLanguage.h"
 #include "hosts/common/HostOptions.h"
 #include "hosts/common/TerminationSignals.h"
 #include "hosts/springboard/CompanionAppReceiver.h"
 #include "hosts/springboard/ExtensionStandIn.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/JournalRelay.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
     }
     TerminationSignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->root);
+    // Apps are named in the device's language, as the home screen names them.
+    foundation::Bundle::setPreferredLanguage(DeviceLanguage::current());
     springboard::MainBundle::setIdentifier(springBoardIdentifier);
     // What this process does goes to the device's journal while it is on the bus.
     std::optional<notify::JournalRelay> relay;

@@ -110,9 +110,14 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
 }
 
 std::string Bundle::localizedString(std::string_view key, std::string_view table) const {
+    return localizedStringIfPresent(key, table).value_or(std::string(key));
+}
+
+std::optional<std::string> Bundle::localizedStringIfPresent(std::string_view key,
+                                                            std::string_view table) const {
     std::string tableName(table.empty() ? defaultTable : table);
     if (!DeviceRoot::isPlainFileName(tableName + ".strings"))
-        return std::string(key);
+        return std::nullopt;
     for (const std::string& folder : languageFolders()) {
         const StringTable::Entries* entries = this->table(folder, tableName);
         if (!entries)
@@ -120,7 +125,7 @@ std::string Bundle::localizedString(std::string_view key, std::string_view table
         if (auto found = entries->find(key); found != entries->end())
             return found->second;
     }
-    return std::string(key);
+    return std::nullopt;
 }
 
 const StringTable::Entries* Bundle::table(const std::string& languageFolder, std::string_view table) const {

@@ -42,6 +42,8 @@ public:
     // The text for `key` in the table "<table>.strings" of the preferred language, else
     // of English, else the key itself.
     std::string localizedString(std::string_view key, std::string_view table) const;
+    // The same without the key as the last resort: nullopt when no table has the key.
+    std::optional<std::string> localizedStringIfPresent(std::string_view key, std::string_view table) const;
 
 private:
     explicit Bundle(std::filesystem::path hostPath);

@@ -1,5 +1,6 @@
 #include "platform/springboard/SBApplication.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/springboard/DeviceFolder.h"
@@ -28,6 +29,21 @@ TextField textField(const Dictionary& info, std::string_view key) {
     if (const std::string* text = value->asString())
         return {*text, true};
     return {std::nullopt, false};
+}
+
+// The name the home screen shows: the Info.plist's keys with the bundle's InfoPlist.strings
+// of the device's language laid over them, display name before name. A name that is not
+// text counts as absent, as for a missing one.
+std::optional<std::string> displayNameOf(const std::string& bundlePath, const Dictionary& info) {
+    std::shared_ptr<foundation::Bundle> bundle = foundation::Bundle::atDevicePath(bundlePath);
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        if (std::optional<std::string> localized =
+                bundle ? bundle->localizedStringIfPresent(key, "InfoPlist") : std::nullopt)
+            return localized;
+        if (std::optional<std::string> stored = info.string(key))
+            return stored;
+    }
+    return std::nullopt;
 }
 
 void appendNames(const std::optional<Array>& names, std::vector<std::string>& into) {
@@ -118,12 +134,10 @@ foundation::Result<SBApplication> SBApplication::create(std::string bundlePath) 
         return Error{Error::Kind::Unreadable, infoPath + " is missing or not a property list"};
     const Dictionary& info = read.dictionary;
     TextField identifier = textField(info, "CFBundleIdentifier");
-    TextField displayName = textField(info, "CFBundleDisplayName");
-    TextField name = textField(info, "CFBundleName");
-    if (!identifier.fits || !displayName.fits || !name.fits)
-        return Error{Error::Kind::Invalid, infoPath + " has a name or identifier that is not text"};
+    if (!identifier.fits)
+        return Error{Error::Kind::Invalid, infoPath + " has an identifier that is not text"};
+    std::optional<std::string> displayName = displayNameOf(bundlePath, info);
     std::optional<std::string> iconPath = iconPathIn(bundlePath, info);
-    return SBApplication(std::move(bundlePath), std::move(identifier.text),
-                         displayName.text ? std::move(displayName.text) : std::move(name.text),
+    return SBApplication(std::move(bundlePath), std::move(identifier.text), std::move(displayName),
                          std::move(iconPath));
 }

@@ -14,8 +14,8 @@ class SBApplication {
 public:
     // The app bundle at bundlePath, a device path ("/Applications/Mail.app"). An error
     // when its Info.plist is missing or not a property list with a dictionary at its
-    // root, or when CFBundleIdentifier, CFBundleDisplayName or CFBundleName is there
-    // with a type other than text. Icon entries that do not fit are ignored.
+    // root, or when CFBundleIdentifier is there with a type other than text. Names and
+    // icon entries that do not fit are ignored.
     static foundation::Result<SBApplication> create(std::string bundlePath);
 
     SBApplication(std::string bundlePath, std::optional<std::string> bundleIdentifier,
@@ -23,7 +23,8 @@ public:
 
     const std::string& bundlePath() const { return bundlePath_; }
     const std::optional<std::string>& bundleIdentifier() const { return bundleIdentifier_; }
-    // CFBundleDisplayName, else CFBundleName.
+    // CFBundleDisplayName, else CFBundleName, each from the bundle's InfoPlist.strings
+    // in the device's language (else English) before the Info.plist's own.
     const std::optional<std::string>& displayName() const { return displayName_; }
     // Device path of the largest icon file the Info.plist names (CFBundleIcons,
     // CFBundleIconFiles, CFBundleIconFile), else of the largest "AppIcon*.png" or

@@ -80,3 +80,19 @@ test('the search bar cancels with 取消 and a row is deleted with 删除', { sk
   await confirm.click();
   await until(async () => (await phone.row('紧急').count()) === 0, 'the row going');
 });
+
+test('apps are named in Chinese where they carry a Chinese name', { skip }, async () => {
+  await phone.back();
+  await phone.tapRow(phone.label('Notification Filter'));
+  await phone.answerReminder('OK');
+  await phone.tapBarButton(phone.label('New'));
+  await phone.shows(phone.label('Applications'));
+  await page.getByRole('searchbox', { name: '搜索' }).fill('日历');
+  await until(async () => (await phone.rows().count()) === 1, 'one app named 日历');
+  await phone.row('日历').getByText('com.example.calendar').waitFor();
+  await shot('app-names');
+  await page.locator('nav').getByRole('button', { name: '取消', exact: true }).click();
+  await phone.back();
+  await phone.answerReminder('OK');
+  await phone.back();
+});

@@ -2,6 +2,7 @@
 
 #include "platform/springboard/SBApplicationController.h"
 
+#include "platform/foundation/Bundle.h"
 #include "tests/springboard/DeviceRootFixture.h"
 #include "tests/support/RealFixtures.h"
 
@@ -63,10 +64,6 @@ TEST_F(ApplicationsInDeviceRoot, SkipsMalformedInfoPlistsWithoutStopping) {
               "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>");
     std::filesystem::create_directories(hostPath("/Applications/NoInfo.app"));
     installApp("/Applications/NumberIdentifier.app", Dictionary{{"CFBundleIdentifier", 42}});
-    installApp("/Applications/ArrayName.app", Dictionary{{"CFBundleIdentifier", "com.example.arrayname"},
-                                                         {"CFBundleDisplayName", Array{"x"}}});
-    installApp("/Applications/DataName.app", Dictionary{{"CFBundleIdentifier", "com.example.dataname"},
-                                                        {"CFBundleName", foundation::Data{{1, 2, 3}}}});
     installApp("/Applications/BadIcons.app", Dictionary{{"CFBundleIdentifier", "com.example.badicons"},
                                                         {"CFBundleName", "Bad Icons"},
                                                         {"CFBundleIcons", "not a dictionary"},
@@ -77,6 +74,77 @@ TEST_F(ApplicationsInDeviceRoot, SkipsMalformedInfoPlistsWithoutStopping) {
                             {"/Applications/BadIcons.app", "com.example.badicons", "Bad Icons"},
                             {"/Applications/com.example.good.app", "com.example.good", "Good"},
                         }));
+}
+
+// The name the home screen shows: InfoPlist.strings of the device's language (else
+// English) laid over the Info.plist, display name before name; a name of another type
+// than text counts as missing, so the app stays listed.
+TEST_F(ApplicationsInDeviceRoot, NamesComeFromTheLocalisedInfoThenTheInfoPlistAndWrongTypesAreSkipped) {
+    struct Case {
+        const char* what;
+        Dictionary info;
+        std::vector<std::pair<std::string, std::string>> localized; // language folder, table text
+        std::string language;
+        std::optional<std::string> name;
+    };
+    const std::string displayName = "\"CFBundleDisplayName\" = \"";
+    const std::vector<Case> cases{
+        {"a display name that is no text",
+         {{"CFBundleDisplayName", Array{"x"}}, {"CFBundleName", "Plain"}},
+         {},
+         "en",
+         "Plain"},
+        {"both names of the wrong type",
+         {{"CFBundleDisplayName", 7}, {"CFBundleName", foundation::Data{{1, 2}}}},
+         {},
+         "en",
+         std::nullopt},
+        {"the name alone, of the wrong type", {{"CFBundleName", Dictionary{}}}, {}, "en", std::nullopt},
+        {"the device's language",
+         {{"CFBundleDisplayName", "Mail"}},
+         {{"en.lproj", displayName + "Mail (en)\";"}, {"zh-Hans.lproj", displayName + "邮件\";"}},
+         "zh-Hans",
+         "邮件"},
+        {"an old folder name of the language",
+         {{"CFBundleDisplayName", "Mail"}},
+         {{"zh_CN.lproj", displayName + "邮件\";"}},
+         "zh-Hans",
+         "邮件"},
+        {"English when the language has no table",
+         {{"CFBundleDisplayName", "Mail"}},
+         {{"en.lproj", displayName + "Mail (en)\";"}},
+         "zh-Hans",
+         "Mail (en)"},
+        {"a localised name under the Info.plist's display name",
+         {{"CFBundleDisplayName", "Shown"}},
+         {{"en.lproj", "\"CFBundleName\" = \"Localised name\";"}},
+         "en",
+         "Shown"},
+        {"a localised name for a wrong-typed display name",
+         {{"CFBundleDisplayName", 7}},
+         {{"en.lproj", "\"CFBundleName\" = \"Localised name\";"}},
+         "en",
+         "Localised name"},
+        {"a table in the binary form",
+         {{"CFBundleName", "Calendar"}},
+         {{"zh-Hans.lproj",
+           foundation::PropertyList::serializeBinary(Dictionary{{"CFBundleDisplayName", "日历"}})}},
+         "zh-Hans",
+         "日历"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove_all(hostPath("/Applications"));
+        Dictionary info = test.info;
+        info.set("CFBundleIdentifier", "com.example.named");
+        installApp("/Applications/Named.app", info);
+        for (const auto& [folder, table] : test.localized)
+            writeFile("/Applications/Named.app/" + folder + "/InfoPlist.strings", table);
+        foundation::Bundle::setPreferredLanguage(test.language);
+        std::vector<Listed> found = listed();
+        foundation::Bundle::setPreferredLanguage("en");
+        EXPECT_EQ(found, (std::vector<Listed>{{"/Applications/Named.app", "com.example.named", test.name}}));
+    }
 }
 
 TEST_F(ApplicationsInDeviceRoot, AnEmptyDeviceHasNoApplications) {

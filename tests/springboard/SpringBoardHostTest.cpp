@@ -3,6 +3,7 @@
 
 #include "tests/springboard/SpringBoardHost.h"
 
+#include "platform/foundation/GlobalPreferences.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/notify/PrivateBus.h"
@@ -88,6 +89,31 @@ TEST_F(SpringBoardExchange, TheInjectedResponderAnswersAReceiverInAnotherProcess
                                               {"com.example.wechat", "微信"},
                                               {"com.example.nameless", "Error"},
                                               {"com.example.telegram", "Telegram"}}));
+}
+
+// SpringBoard names apps as the home screen does in the device's language, and keeps an
+// app whose display name is not text under its plain name.
+TEST_F(SpringBoardExchange, AppsAreNamedInTheDevicesLanguage) {
+    installResponder();
+    installApp("/Applications/Calendar.app",
+               Dictionary{{"CFBundleIdentifier", "com.example.calendar"}, {"CFBundleName", "Calendar"}});
+    writeFile("/Applications/Calendar.app/zh-Hans.lproj/InfoPlist.strings",
+              "\"CFBundleDisplayName\" = \"日历\";");
+    installApp("/Applications/Odd.app", Dictionary{{"CFBundleIdentifier", "com.example.odd"},
+                                                   {"CFBundleDisplayName", Array{"not", "text"}},
+                                                   {"CFBundleName", "Odd"}});
+    installApp("/Applications/Unnamed.app",
+               Dictionary{{"CFBundleIdentifier", "com.example.unnamed"}, {"CFBundleDisplayName", 7}});
+    ASSERT_TRUE(foundation::GlobalPreferences::setPreferredLanguage("zh-Hans"));
+    startHost();
+
+    auto receiver = std::make_shared<RecordingReceiver>();
+    becomeAppListReceiver(receiver);
+    ASSERT_TRUE(awaitAnswers(1));
+    ASSERT_EQ(receiver->lists.size(), 1u);
+    EXPECT_EQ(receiver->lists[0], (Dictionary{{"com.example.calendar", "日历"},
+                                              {"com.example.odd", "Odd"},
+                                              {"com.example.unnamed", "Error"}}));
 }
 
 TEST_F(SpringBoardExchange, AOneEntryAnswerIsIgnored) {
