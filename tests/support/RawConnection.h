@@ -72,6 +72,32 @@ public:
     const std::string& received() const { return received_; }
     void forget() { received_.clear(); }
 
+    // One whole answer with a Content-Length (status line, headers, body), taken out of
+    // what was received; empty when none came in time.
+    std::string takeAnswer(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                         std::chrono::steady_clock::now());
+        };
+        readUntil("\r\n\r\n", timeout);
+        const std::size_t headersEnd = received_.find("\r\n\r\n");
+        if (headersEnd == std::string::npos)
+            return {};
+        std::size_t length = 0;
+        const std::size_t field = received_.find("Content-Length: ");
+        if (field != std::string::npos && field < headersEnd)
+            length = std::stoul(received_.substr(field + 16));
+        const std::size_t total = headersEnd + 4 + length;
+        while (received_.size() < total && !closed_ && left().count() > 0 && readOnce(left())) {
+        }
+        if (received_.size() < total)
+            return {};
+        std::string answer = received_.substr(0, total);
+        received_.erase(0, total);
+        return answer;
+    }
+
 private:
     bool readOnce(std::chrono::milliseconds timeout) {
         pollfd readable{descriptor_, POLLIN, 0};
