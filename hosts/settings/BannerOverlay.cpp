@@ -22,24 +22,49 @@ BannerOverlay::BannerOverlay(display::Display* display, std::chrono::millisecond
 
 BannerOverlay::~BannerOverlay() {
     foundation::RunLoop::main().cancelTimer(hideTimer_);
+    foundation::RunLoop::main().cancelTimer(showTimer_);
 }
 
 void BannerOverlay::bannerAnnounced(void* observer, const std::string&, const std::optional<std::string>&,
                                     const foundation::Dictionary& userInfo) {
-    static_cast<BannerOverlay*>(observer)->show(userInfo);
+    static_cast<BannerOverlay*>(observer)->announced(userInfo);
 }
 
-void BannerOverlay::show(const foundation::Dictionary& userInfo) {
-    display::ScreenDescription::Banner banner{textOf(userInfo, "title"), textOf(userInfo, "message")};
+void BannerOverlay::announced(const foundation::Dictionary& userInfo) {
+    Pending banner{textOf(userInfo, "title"), textOf(userInfo, "message"), textOf(userInfo, "request")};
     if (banner.title.empty() && banner.message.empty())
         return;
-    foundation::Recorder::shared().record(recordedKind, bannerNotification,
-                                          foundation::Dictionary{{"title", banner.title},
-                                                                 {"message", banner.message},
-                                                                 {"request", textOf(userInfo, "request")}});
+    if (pending_)
+        ++replaced_;
+    pending_ = std::move(banner);
+    if (showTimer_ != 0)
+        return;
+    const auto sinceShown = std::chrono::steady_clock::now() - lastShown_;
+    if (sinceShown >= drawingInterval) {
+        show();
+        return;
+    }
+    showTimer_ = foundation::RunLoop::main().addTimer(
+        std::chrono::ceil<std::chrono::milliseconds>(drawingInterval - sinceShown), [this] {
+            showTimer_ = 0;
+            show();
+        });
+}
+
+void BannerOverlay::show() {
+    Pending banner = std::move(*pending_);
+    pending_.reset();
+    foundation::Dictionary details{
+        {"title", banner.title}, {"message", banner.message}, {"request", banner.request}};
+    if (replaced_ > 0)
+        details.set("replaced", replaced_);
+    replaced_ = 0;
+    lastShown_ = std::chrono::steady_clock::now();
+    foundation::Recorder::shared().record(recordedKind, bannerNotification, std::move(details));
     if (display_ == nullptr)
         return;
-    display_->setBanner(std::move(banner));
+    display_->setBanner(
+        display::ScreenDescription::Banner{std::move(banner.title), std::move(banner.message)});
     foundation::RunLoop::main().cancelTimer(hideTimer_);
     hideTimer_ = foundation::RunLoop::main().addTimer(duration_, [this] { hide(); });
 }

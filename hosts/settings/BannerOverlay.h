@@ -1,10 +1,14 @@
 #pragma once
 
 // The banners SpringBoard announces over the Settings app (the distributed notification
-// "lan.velmo.springboard.banner" with "title", "message" and "request"). Each one is
-// recorded for the inspector and, when there is a display, drawn at the top of the phone
-// for a few seconds, as the device shows a notification; a newer banner replaces the one
-// showing. An announcement without a text title or message is ignored.
+// "lan.velmo.springboard.banner" with "title", "message" and "request"). A banner is
+// drawn at the top of the phone for a few seconds, when there is a display, as the device
+// shows a notification, and recorded for the inspector; a newer banner replaces the one
+// showing. Banners are drawn at most once per `drawingInterval`: the first at once, the
+// newest of those that come meanwhile at the interval's end, so a flood of them costs a
+// few screen descriptions instead of one each and never holds up the user's input. The
+// record of a banner says how many others it replaced before they were drawn
+// ("replaced"). An announcement without a text title or message is ignored.
 
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
@@ -12,6 +16,7 @@
 #include "platform/notify/NotificationObservation.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +30,7 @@ public:
     // The Recorder kind of a banner shown.
     static constexpr const char* recordedKind = foundation::Recorder::kindBanner;
     static constexpr std::chrono::milliseconds defaultDuration{4000};
+    static constexpr std::chrono::milliseconds drawingInterval{100};
 
     // Observes from construction to destruction, on the main thread. Without a display
     // the banners are only recorded.
@@ -37,12 +43,24 @@ private:
     static void bannerAnnounced(void* observer, const std::string& name,
                                 const std::optional<std::string>& object,
                                 const foundation::Dictionary& userInfo);
-    void show(const foundation::Dictionary& userInfo);
+    void announced(const foundation::Dictionary& userInfo);
+    void show();
     void hide();
+
+    struct Pending {
+        std::string title;
+        std::string message;
+        std::string request;
+    };
 
     display::Display* display_;
     std::chrono::milliseconds duration_;
     foundation::RunLoop::Id hideTimer_ = 0;
+    // The newest banner not drawn yet, and how many it replaced.
+    std::optional<Pending> pending_;
+    std::int64_t replaced_ = 0;
+    foundation::RunLoop::Id showTimer_ = 0;
+    std::chrono::steady_clock::time_point lastShown_;
     // Last, so the registration ends before anything it reaches goes.
     notify::NotificationObservation observation_{this};
 };

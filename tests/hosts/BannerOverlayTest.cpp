@@ -71,6 +71,26 @@ TEST_F(BannerOverlayTest, ANewerBannerReplacesTheOneShowingAndGetsItsFullTime) {
     EXPECT_TRUE(waitForBanner(nullptr));
 }
 
+TEST_F(BannerOverlayTest, AFloodOfBannersIsDrawnAFewTimesWithTheNewestLast) {
+    BannerOverlay overlay(&display, 2s);
+    const std::uint64_t versionBefore = feed.latest(0, 0).version;
+    constexpr int count = 10000;
+    for (int index = 1; index <= count; ++index)
+        announce({{"title", "Flood"}, {"message", std::to_string(index)}});
+    ASSERT_TRUE(waitForBanner({{"title", "Flood"}, {"message", std::to_string(count)}}, 60s));
+    RunLoop::main().runUntil([] { return false; }, BannerOverlay::drawingInterval * 2);
+    // The first is drawn at once, the newest at the end of the interval; the records
+    // account for every banner.
+    const auto recorded = recordedBanners();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].details.string("message"), "1");
+    EXPECT_EQ(recorded[1].details.string("message"), std::to_string(count));
+    const foundation::Value* replaced = recorded[1].details.find("replaced");
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->asInteger(), count - 2);
+    EXPECT_LE(feed.latest(0, 0).version - versionBefore, 2u);
+}
+
 TEST_F(BannerOverlayTest, AnnouncementsWithoutTextAreIgnored) {
     BannerOverlay overlay(&display, 300ms);
     for (const Dictionary& userInfo : {Dictionary{}, Dictionary{{"title", 7}, {"message", Dictionary{}}},
