@@ -1,6 +1,7 @@
 #include "platform/display/RequestGuard.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace display {
 
@@ -44,7 +45,10 @@ bool RequestGuard::isOwnAddress(std::string_view address) const {
     if (colon == std::string_view::npos || address.substr(colon + 1) != port) {
         return false;
     }
-    const std::string_view name = address.substr(0, colon);
+    // Host names are case-insensitive ("LocalHost" is localhost).
+    std::string name(address.substr(0, colon));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
     return name == "127.0.0.1" || name == "localhost";
 }
 

@@ -11,10 +11,12 @@ constexpr const char* token = "0123456789abcdef0123456789abcdef";
 
 TEST(RequestGuard, AcceptsOnlyItsOwnHost) {
     const RequestGuard guard(token, 8123);
-    EXPECT_TRUE(guard.isAllowedHost("127.0.0.1:8123"));
-    EXPECT_TRUE(guard.isAllowedHost("localhost:8123"));
+    // Host names compare without regard to case, as DNS names do.
+    for (const char* host : {"127.0.0.1:8123", "localhost:8123", "LOCALHOST:8123", "LocalHost:8123"}) {
+        EXPECT_TRUE(guard.isAllowedHost(host)) << host;
+    }
     for (const char* host : {"", "127.0.0.1", "127.0.0.1:81234", "evil.example:8123",
-                             "127.0.0.1:8123.evil.example", "LOCALHOST:8123", "[::1]:8123"}) {
+                             "127.0.0.1:8123.evil.example", "localhost.evil:8123", "[::1]:8123"}) {
         EXPECT_FALSE(guard.isAllowedHost(host)) << host;
     }
 }
