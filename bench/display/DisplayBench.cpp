@@ -1,8 +1,9 @@
 // From an input event to the pushed screen description, for a small pane and for a
 // 10,000-row table (virtual rows): once in process (the main thread's part: perform the
 // input, describe the window, publish the description) and once over HTTP (POST /input
-// until the description arrives on the event stream). Prints medians and the sizes of
-// the descriptions, which must not grow with the row count.
+// until the description arrives on the event stream), and the small pane's once more over
+// HTTP while 200 slow and 1,000 idle connections hold the port. Prints medians and the
+// sizes of the descriptions, which must not grow with the row count.
 
 #include "bench/support/Figure.h"
 #include "platform/display/Display.h"
@@ -10,6 +11,7 @@
 #include "platform/display/ScreenFeed.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/display/SampleScreen.h"
+#include "tests/support/ConnectionFlood.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <httplib.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,18 +154,25 @@ private:
     std::thread thread_;
 };
 
-void overHttp(const Case& benchCase) {
+// A tap's time over HTTP (to the description on the event stream); nothing when an
+// input failed. With a flood, 200 slow and 1,000 idle connections are open meanwhile.
+std::optional<Figures> overHttp(const Case& benchCase, bool flooded = false) {
     SampleScreen screen(benchCase.sections);
     display::DisplayServer::Options options;
     options.token = token;
     auto server = display::DisplayServer::start(options);
     if (!server) {
         std::fprintf(stderr, "cannot start the display: %s\n", server.error().message.c_str());
-        return;
+        return std::nullopt;
     }
     const int port = (*server)->port();
+    std::optional<testsupport::ConnectionFlood> flood;
+    if (flooded)
+        flood.emplace(port, testsupport::ConnectionFlood::Size{});
     std::vector<double> times;
     std::thread driver([&] {
+        while (flood && !flood->full())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         {
             StreamWatcher stream(port);
             httplib::Client client("127.0.0.1", port);
@@ -187,12 +197,39 @@ void overHttp(const Case& benchCase) {
     if (times.size() < iterations) {
         std::fprintf(stderr, "%s: only %zu of %d inputs reached the stream\n", benchCase.name, times.size(),
                      iterations);
-        return;
+        return std::nullopt;
     }
-    const Figures result = figures(times);
-    std::printf("%-18s over HTTP   median %7.3f ms  p90 %7.3f ms\n", benchCase.name, result.median,
-                result.p90);
-    report(benchCase.name, "over HTTP", result);
+    return figures(times);
+}
+
+void reportOverHttp(const Case& benchCase) {
+    const auto result = overHttp(benchCase);
+    if (!result)
+        return;
+    std::printf("%-18s over HTTP   median %7.3f ms  p90 %7.3f ms\n", benchCase.name, result->median,
+                result->p90);
+    report(benchCase.name, "over HTTP", *result);
+}
+
+// The page's tap while other local programs hold connections that never complete a
+// request; the peer is the same tap without them, measured just before.
+void reportUnderFlood(const Case& benchCase) {
+    constexpr double goalMilliseconds = 200;
+    const auto quiet = overHttp(benchCase);
+    const auto flooded = overHttp(benchCase, true);
+    if (!quiet || !flooded)
+        return;
+    std::printf("%-18s over HTTP, flooded  median %7.3f ms  p90 %7.3f ms\n", benchCase.name, flooded->median,
+                flooded->p90);
+    bench::Figure{std::string("display: ") + benchCase.name +
+                      ", over HTTP, with 200 slow and 1,000 idle connections open",
+                  bench::Figure::time(flooded->median * 1000) + " median, " +
+                      bench::Figure::time(flooded->p90 * 1000) + " p90",
+                  "without them " + bench::Figure::time(quiet->p90 * 1000) + " p90",
+                  bench::Figure::number(flooded->p90 / quiet->p90, 2) + "x its time",
+                  "p90 ≤ " + bench::Figure::time(goalMilliseconds * 1000),
+                  flooded->p90 <= goalMilliseconds}
+        .print();
 }
 
 } // namespace
@@ -201,7 +238,8 @@ int main() {
     foundation::RunLoop::main();
     for (const auto& benchCase : cases()) {
         inProcess(benchCase);
-        overHttp(benchCase);
+        reportOverHttp(benchCase);
     }
+    reportUnderFlood(cases().front());
     return 0;
 }
