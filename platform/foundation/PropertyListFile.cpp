@@ -19,15 +19,19 @@ Error notADevicePath(std::string_view devicePath) {
     return Error{Error::Kind::Invalid, "not an absolute device path: " + std::string(devicePath)};
 }
 
+Result<void> keepBytes(const fs::path& path) {
+    fs::path kept = path;
+    kept += ".unreadable";
+    return FileSystem::copyAtomically(path, kept);
+}
+
 // The old bytes of a file that exists but could not be read are kept beside it before
 // it is replaced, so a file the user had is never lost to a rewrite. The read that came
 // before the write usually tells, unless the file changed since.
 Result<void> keepUnreadableFile(const fs::path& path) {
     if (PropertyListCache::shared().status(path) != PropertyListRead::Status::Unreadable)
         return {};
-    fs::path kept = path;
-    kept += ".unreadable";
-    return FileSystem::copyAtomically(path, kept);
+    return keepBytes(path);
 }
 
 // The XML form, which the XML writer refuses only for a text it cannot carry; such a
@@ -116,6 +120,18 @@ Result<void> PropertyListFile::setValue(std::string_view devicePath, std::string
 
 Result<void> PropertyListFile::writeOwned(std::string_view devicePath, Dictionary document) {
     return writeDeviceFile(devicePath, document, true);
+}
+
+Result<void>
+PropertyListFile::keepBeforeReplacing(std::string_view devicePath,
+                                      const std::function<bool(const Dictionary& stored)>& replaces) {
+    std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
+    if (!path)
+        return notADevicePath(devicePath);
+    SharedPropertyListRead stored = PropertyListCache::shared().read(*path);
+    if (!stored.hasDictionary() || !replaces(stored.dictionary))
+        return {};
+    return keepBytes(*path);
 }
 
 PropertyListRead PropertyListFile::readHost(const fs::path& path) {

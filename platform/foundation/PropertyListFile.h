@@ -8,6 +8,7 @@
 #include "platform/foundation/Value.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ public:
     // Writes a document that nobody else holds; it becomes the shared tree of the file, so
     // neither it nor any container in it may be kept or changed after the call.
     static Result<void> writeOwned(std::string_view devicePath, Dictionary document);
+    // Before a save that may replace a stored value its writer could not read as the type
+    // it expects (a list that is text, say): when `replaces` says the save would, for the
+    // file as it is now, the file's bytes are kept as "<name>.unreadable", as for a file
+    // that cannot be read at all.
+    static Result<void> keepBeforeReplacing(std::string_view devicePath,
+                                            const std::function<bool(const Dictionary& stored)>& replaces);
 
     // The same by host path (bundle resources, test fixtures).
     static PropertyListRead readHost(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "prefs/dnd/KeywordFile.h"
 
 #include "platform/foundation/PropertyListFile.h"
+#include "prefs/framework/WrongTypedLists.h"
 
 foundation::Array KeywordFile::load() {
     std::optional<foundation::Value> keywords =
@@ -9,5 +10,6 @@ foundation::Array KeywordFile::load() {
 }
 
 void KeywordFile::store(const foundation::Array& keywords) {
-    (void)foundation::PropertyListFile::setValue(path, keywordsKey, keywords);
+    if (WrongTypedLists::keepBeforeSaving(path, {{keywordsKey, keywords}}, {keywordsKey}))
+        (void)foundation::PropertyListFile::setValue(path, keywordsKey, keywords);
 }

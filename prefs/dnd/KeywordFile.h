@@ -15,6 +15,7 @@ public:
     // The stored keywords; empty when the file is missing or unreadable or has no list.
     // Elements that are not strings stay in place.
     static foundation::Array load();
-    // Replaces the file's keyword list, atomically; a failed write is ignored.
+    // Replaces the file's keyword list, atomically; a failed write is ignored. A stored
+    // list that was not a list is kept in the file's bytes beside it first.
     static void store(const foundation::Array& keywords);
 };

@@ -1,8 +1,10 @@
 #include "prefs/filter/FilterRuleStore.h"
 
 #include "platform/foundation/PropertyListFile.h"
+#include "prefs/framework/WrongTypedLists.h"
 
 #include <algorithm>
+#include <vector>
 
 using foundation::Array;
 using foundation::Dictionary;
@@ -14,6 +16,37 @@ constexpr const char* reminderKey = "NotificationAlert";
 void ensureList(Dictionary& document, const char* key) {
     if (!document.array(key))
         document.set(key, Array());
+}
+
+// The "items" of every rule that are not a list, "Enabled" before "Disabled".
+std::vector<foundation::Value> wrongTypedItems(const Dictionary& document) {
+    std::vector<foundation::Value> found;
+    for (const char* key : {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey}) {
+        for (const foundation::Value& rule : FilterRuleStore::list(document, key)) {
+            std::optional<Dictionary> dictionary = rule.asDictionary();
+            const foundation::Value* items =
+                dictionary ? dictionary->find(FilterRuleStore::itemsKey) : nullptr;
+            if (items && !items->isArray())
+                found.push_back(*items);
+        }
+    }
+    return found;
+}
+
+// True when a rule's "items" that are not a list are gone from the document, as when
+// the rule got a list of its own: the save replaces them.
+bool replacesWrongTypedItems(const Dictionary& stored, const Dictionary& document) {
+    std::vector<foundation::Value> before = wrongTypedItems(stored);
+    if (before.empty())
+        return false;
+    std::vector<foundation::Value> after = wrongTypedItems(document);
+    for (const foundation::Value& items : before) {
+        auto kept = std::ranges::find(after, items);
+        if (kept == after.end())
+            return true;
+        after.erase(kept);
+    }
+    return false;
 }
 
 bool hasSectionID(const foundation::Value& rule, const std::string& identifier) {
@@ -33,7 +66,22 @@ Dictionary FilterRuleStore::load() {
 
 void FilterRuleStore::save(const Dictionary& document) {
     // NOTE: A failed write is not reported; the document in memory stays as it is.
-    (void)foundation::PropertyListFile::write(mainFilePath, document);
+    (void)write(document);
+}
+
+foundation::Result<void> FilterRuleStore::write(const Dictionary& document) {
+    if (foundation::Result<void> kept = keepWhatASaveReplaces(document); !kept)
+        return kept;
+    return foundation::PropertyListFile::write(mainFilePath, document);
+}
+
+foundation::Result<void> FilterRuleStore::keepWhatASaveReplaces(const Dictionary& document) {
+    if (foundation::Result<void> kept =
+            WrongTypedLists::keepBeforeSaving(mainFilePath, document, {enabledKey, disabledKey});
+        !kept)
+        return kept;
+    return foundation::PropertyListFile::keepBeforeReplacing(
+        mainFilePath, [&](const Dictionary& stored) { return replacesWrongTypedItems(stored, document); });
 }
 
 void FilterRuleStore::addApplication(const std::string& identifier) {
@@ -43,7 +91,8 @@ void FilterRuleStore::addApplication(const std::string& identifier) {
                              [&](const foundation::Value& rule) { return hasSectionID(rule, identifier); }))
         enabled.append(newRule(identifier));
     // NOTE: A failed write is not reported. The fresh document is nobody else's.
-    (void)foundation::PropertyListFile::writeOwned(mainFilePath, std::move(document));
+    if (keepWhatASaveReplaces(document))
+        (void)foundation::PropertyListFile::writeOwned(mainFilePath, std::move(document));
 }
 
 Array FilterRuleStore::list(const Dictionary& document, std::string_view key) {

@@ -10,6 +10,7 @@
 // The document is shared: the screens that edit it hold copies of its top level only,
 // so the lists, the rules and the items below are the same objects on every screen.
 
+#include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>
@@ -28,8 +29,11 @@ public:
     // gives the two lists alone; a list that is missing or not an array is supplied
     // empty (the only stored values a save may then replace). Writes nothing.
     static foundation::Dictionary load();
-    // Rewrites the main file whole and atomically.
+    // Rewrites the main file whole and atomically. When that replaces a stored list or a
+    // rule's "items" that were not a list, the file's bytes are kept beside it first.
     static void save(const foundation::Dictionary& document);
+    // The same, with the outcome: an error when nothing was written.
+    static foundation::Result<void> write(const foundation::Dictionary& document);
 
     // Appends a new rule for the application to "Enabled" of a fresh load, unless
     // "Enabled" already has one, and saves either way.
@@ -54,4 +58,7 @@ public:
     // file or key reads as false.
     static bool reminderDeclined();
     static void declineReminder();
+
+private:
+    static foundation::Result<void> keepWhatASaveReplaces(const foundation::Dictionary& document);
 };

@@ -1,27 +1,30 @@
 #include "prefs/replace/ReplacementFile.h"
 
 #include "platform/foundation/PropertyListFile.h"
+#include "prefs/framework/WrongTypedLists.h"
 
 foundation::Dictionary ReplacementFile::load() {
     foundation::PropertyListRead read = foundation::PropertyListFile::read(path);
     foundation::Dictionary contents = read.hasDictionary() ? read.dictionary : foundation::Dictionary{};
     // NOTE: A file without a usable "Enabled" keeps its other keys: dropping them would
     // lose what another program stored there. A value of the wrong type is replaced at
-    // the next save.
+    // the next save, which keeps the file's bytes beside it first.
     if (!contents.array(rulesKey))
         contents.set(rulesKey, foundation::Array{});
     return contents;
 }
 
 void ReplacementFile::save(const foundation::Dictionary& contents) {
-    (void)foundation::PropertyListFile::write(path, contents);
+    if (WrongTypedLists::keepBeforeSaving(path, contents, {rulesKey}))
+        (void)foundation::PropertyListFile::write(path, contents);
 }
 
 void ReplacementFile::appendRule(const std::string& sectionID) {
     foundation::Dictionary contents = load();
     rulesOf(contents).append(newRule(sectionID));
     // The fresh contents are nobody else's.
-    (void)foundation::PropertyListFile::writeOwned(path, std::move(contents));
+    if (WrongTypedLists::keepBeforeSaving(path, contents, {rulesKey}))
+        (void)foundation::PropertyListFile::writeOwned(path, std::move(contents));
 }
 
 foundation::Dictionary ReplacementFile::newRule(const std::string& sectionID) {

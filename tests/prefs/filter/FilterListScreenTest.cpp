@@ -12,6 +12,7 @@
 #include "tests/prefs/filter/FilterScreens.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -180,6 +181,70 @@ TEST_F(FilterListScreen, ABinaryMainFileHoldingAControlCharacterIsSavedAgain) {
     EXPECT_EQ(read["Disabled"][0]["items"][0]["keyword"], "a\x01"
                                                           "b");
     EXPECT_TRUE(foundation::FileSystem::read(file, 1 << 20)->starts_with("bplist00"));
+}
+
+// A list or a rule's "items" that is not a list reads as empty and is replaced by the
+// next save that changes it: the file's bytes are kept beside it first, once.
+TEST_F(FilterListScreen, ASaveThatReplacesAWrongTypedListKeepsTheFileBesideIt) {
+    struct Case {
+        const char* what;
+        Dictionary main;
+        // What the person does that saves; true when the save replaces the odd value.
+        std::function<void()> act;
+        bool replaces;
+    };
+    const auto leaveTheList = [this] {
+        openFilterList();
+        stack.back();
+    };
+    const auto addAnItemToTheFirstRule = [this] {
+        openFilterList();
+        auto editor = openRule(0, 0);
+        ASSERT_NE(editor, nullptr);
+        // Below the three field rows, the rule has no item rows: "New" is the fourth.
+        openItem(*editor, 3);
+        for (int screen = 0; screen < 3; ++screen)
+            stack.back();
+    };
+    const std::vector<Case> cases{
+        {"Enabled is text", {{"Enabled", "a string"}, {"Disabled", Array()}}, leaveTheList, true},
+        {"Disabled is a number", {{"Enabled", Array{rule("com.a")}}, {"Disabled", 7}}, leaveTheList, true},
+        {"a rule's items are text, and the rule gets an item",
+         {{"Enabled", Array{Dictionary{{"sectionID", "com.a"}, {"items", "not a list"}}}},
+          {"Disabled", Array()}},
+         addAnItemToTheFirstRule,
+         true},
+        {"a rule's items are text, and only the list is left",
+         {{"Enabled", Array{Dictionary{{"sectionID", "com.a"}, {"items", "not a list"}}}},
+          {"Disabled", Array()}},
+         leaveTheList,
+         false},
+    };
+    const auto file = stack.device().hostPath(FilterRuleStore::mainFilePath);
+    const auto kept = std::filesystem::path(file) += ".unreadable";
+    const auto keptBytes = [&] {
+        foundation::Result<std::string> bytes = foundation::FileSystem::read(kept, 1 << 20);
+        return bytes ? *bytes : std::string("(none)");
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove(kept);
+        writeMain(test.main);
+        const std::string before = *foundation::FileSystem::read(file, 1 << 20);
+        test.act();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(mainWrites() > 0);
+        if (!test.replaces) {
+            EXPECT_FALSE(std::filesystem::exists(kept)) << keptBytes();
+            continue;
+        }
+        EXPECT_EQ(keptBytes(), before);
+        const nlohmann::json read = stack.readWithPlistlib(FilterRuleStore::mainFilePath);
+        EXPECT_TRUE(read["Enabled"].is_array() && read["Disabled"].is_array());
+        // Once: a later save keeps nothing more.
+        leaveTheList();
+        EXPECT_EQ(keptBytes(), before);
+    }
 }
 
 TEST_F(FilterListScreen, ANewFileHoldsBothListsOnceTheListIsLeft) {

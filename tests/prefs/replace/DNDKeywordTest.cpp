@@ -1,3 +1,4 @@
+#include "platform/foundation/FileSystem.h"
 #include "prefs/dnd/KeywordFile.h"
 #include "prefs/dnd/VMLDNDKeywordController.h"
 #include "tests/prefs/ScreenStack.h"
@@ -108,6 +109,24 @@ TEST_F(DNDKeywordScreen, AKeywordTheFileCannotStoreIsRefusedAtTheAlert) {
     ASSERT_TRUE(stack.alert()->userChooseAction("Cancel"));
     stack.back();
     EXPECT_EQ(stack.readWithPlistlib(KeywordFile::path), (nlohmann::json{{"dndkeywords", {"b", "xy"}}}));
+}
+
+// A keyword list that is not a list reads as empty; the store that replaces it keeps the
+// file's bytes beside it first, once.
+TEST_F(DNDKeywordScreen, AStoreThatReplacesAWrongTypedListKeepsTheFileBesideIt) {
+    stack.writeFile(KeywordFile::path, Dictionary{{"dndkeywords", "a string"}, {"other", 1}});
+    const auto file = stack.device().hostPath(KeywordFile::path);
+    const std::string before = *foundation::FileSystem::read(file, 1 << 20);
+    open();
+    EXPECT_EQ(rows(), std::vector<std::string>{"New"});
+    add("urgent");
+    const auto kept = std::filesystem::path(file) += ".unreadable";
+    EXPECT_EQ(*foundation::FileSystem::read(kept, 1 << 20), before);
+    EXPECT_EQ(stack.readWithPlistlib(KeywordFile::path),
+              (nlohmann::json{{"dndkeywords", {"urgent"}}, {"other", 1}}));
+    add("later");
+    stack.back();
+    EXPECT_EQ(*foundation::FileSystem::read(kept, 1 << 20), before) << "kept once";
 }
 
 TEST_F(DNDKeywordScreen, ADeletionReachesTheFileOnlyWithTheNextStore) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -87,6 +88,27 @@ TEST_F(ReplaceScreens, WithoutAFileTheListIsEmptyAndLeavingItCreatesTheFile) {
     EXPECT_EQ(list->navigationItem().rightBarButtonItem()->title(), "New");
     stack.back();
     EXPECT_EQ(file(), (Dictionary{{"Enabled", Array{}}}));
+}
+
+// A rule list that is not a list reads as empty; the save that replaces it keeps the
+// file's bytes beside it first, once, and the file's other keys stay.
+TEST_F(ReplaceScreens, ASaveThatReplacesAWrongTypedListKeepsTheFileBesideIt) {
+    stack.writeFile(
+        ReplacementFile::path,
+        Dictionary{{"Enabled", Dictionary{{"sectionID", "com.example.mail"}}}, {"other", "kept"}});
+    const auto file = stack.device().hostPath(ReplacementFile::path);
+    const std::string before = *foundation::FileSystem::read(file, 1 << 20);
+    openList();
+    EXPECT_EQ(listTable().numberOfRowsInSection(0), 0);
+    stack.back();
+    const auto kept = std::filesystem::path(file) += ".unreadable";
+    EXPECT_EQ(*foundation::FileSystem::read(kept, 1 << 20), before);
+    EXPECT_EQ(stack.readWithPlistlib(ReplacementFile::path),
+              (nlohmann::json{{"Enabled", nlohmann::json::array()}, {"other", "kept"}}));
+    openList();
+    createRule("com.example.chat");
+    stack.back();
+    EXPECT_EQ(*foundation::FileSystem::read(kept, 1 << 20), before) << "kept once";
 }
 
 TEST_F(ReplaceScreens, PickingTheSameAppTwiceMakesTwoRulesWithTheSevenDefaults) {
