@@ -1,16 +1,23 @@
 #include "platform/uikit/UITableView.h"
 
 #include "platform/uikit/SystemStrings.h"
+#include "platform/uikit/TextLayout.h"
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/VisibleChange.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-// Heights of section headers and footers the delegate leaves to the table.
+// Heights of section headers and footers the delegate leaves to the table: for one line of
+// title, and for none; every further line of the title adds its line height.
 constexpr double groupedTitledHeight = 38;
 constexpr double groupedUntitledHeight = 18;
 constexpr double plainTitledHeight = 28;
+// The titles' font, and how far their text stays from the table's sides.
+constexpr double titleFontSize = 13;
+constexpr double groupedTitleInset = 36;
+constexpr double plainTitleInset = 16;
 // What an automatic row is taken to need before any cell of its section has shown.
 constexpr double estimatedRowHeight = 44;
 } // namespace
@@ -141,6 +148,7 @@ void UITableView::refreshHeights() {
 }
 
 void UITableView::askAllHeights() {
+    heightsWidth_ = bounds().width();
     for (int section = 0; section < static_cast<int>(sections_.size()); ++section) {
         askSectionHeights(section);
         for (int row = 0; row < static_cast<int>(sections_[section].rows.size()); ++row) {
@@ -193,10 +201,14 @@ void UITableView::clampContentOffset() {
 }
 
 double UITableView::automaticHeight(const std::optional<std::string>& title) const {
-    if (style_ == UITableViewStyle::Plain) {
-        return title ? plainTitledHeight : 0;
+    const bool plain = style_ == UITableViewStyle::Plain;
+    if (!title) {
+        return plain ? 0 : groupedUntitledHeight;
     }
-    return title ? groupedTitledHeight : groupedUntitledHeight;
+    const UIFont font = UIFont::systemFontOfSize(titleFontSize);
+    const double width = bounds().width() - 2 * (plain ? plainTitleInset : groupedTitleInset);
+    const int lines = std::max(1, TextLayout::lineCount(*title, font, width));
+    return (plain ? plainTitledHeight : groupedTitledHeight) + std::ceil((lines - 1) * font.lineHeight());
 }
 
 void UITableView::askSectionHeights(int index) {
@@ -420,8 +432,12 @@ void UITableView::layoutSubviews() {
     UIView::layoutSubviews();
     needsLayout_ = true;
     // A table that has its data follows a new size at once (rotation widens the header
-    // views); one that has not loads when it is first read, as UIKit's does.
+    // views, and titles wrap anew); one that has not loads when it is first read, as
+    // UIKit's does.
     if (!dataStale_) {
+        if (bounds().width() != heightsWidth_) {
+            askAllHeights();
+        }
         layoutIfNeeded();
     }
 }

@@ -191,6 +191,8 @@ private:
     bool layingOut_ = false;
     int updateDepth_ = 0;
     CGPoint contentOffset_;
+    // The width the heights were last asked at.
+    double heightsWidth_ = 0;
     std::optional<NSIndexPath> selected_;
     UITableViewRowAnimation lastRowAnimation_ = UITableViewRowAnimation::None;
 };

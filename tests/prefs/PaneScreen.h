@@ -31,12 +31,19 @@ inline NSIndexPath indexPathOf(PSListController& pane, std::string_view label) {
     return indexPath.value_or(NSIndexPath{});
 }
 
-// The cell on screen for the row, as the cell type the framework makes for it.
+// The cell on screen for the row, as the cell type the framework makes for it; the table
+// scrolls just far enough to show a row below the visible part first, as a person would.
 template <typename Cell = UITableViewCell>
 std::shared_ptr<Cell> cellOf(PSListController& pane, std::string_view label) {
-    pane.table()->layoutIfNeeded();
-    auto cell =
-        std::dynamic_pointer_cast<Cell>(pane.table()->cellForRowAtIndexPath(indexPathOf(pane, label)));
+    const auto& table = pane.table();
+    const NSIndexPath indexPath = indexPathOf(pane, label);
+    table->layoutIfNeeded();
+    if (!table->cellForRowAtIndexPath(indexPath)) {
+        table->setContentOffset(
+            {0, table->rectForRowAtIndexPath(indexPath).maxY() - table->bounds().height()});
+        table->layoutIfNeeded();
+    }
+    auto cell = std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(indexPath));
     EXPECT_NE(cell, nullptr) << "no cell of the expected kind on screen for " << label;
     return cell;
 }

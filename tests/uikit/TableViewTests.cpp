@@ -197,6 +197,37 @@ TEST(SelfSizingRows, TheFirstShownCellSizesItsSectionWithoutAskingForMoreCells) 
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).height(), 50);
 }
 
+// A source of one row per section whose footers are the given texts.
+class FooterSource : public UITableViewDataSource {
+public:
+    std::vector<std::string> footers;
+    int numberOfSectionsInTableView(UITableView&) override { return static_cast<int>(footers.size()); }
+    int numberOfRowsInSection(UITableView&, int) override { return 1; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table,
+                                                           const NSIndexPath& indexPath) override {
+        return table.dequeueReusableCellWithIdentifier("Cell", indexPath);
+    }
+    std::optional<std::string> titleForFooterInSection(UITableView&, int section) override {
+        return footers[section];
+    }
+};
+
+TEST(SectionTitles, AFooterIsAsHighAsItsLinesAtTheTablesWidth) {
+    FooterSource source;
+    source.footers = {"Short.",
+                      std::string(60, 'x') + " " + std::string(60, 'y') + " " + std::string(60, 'z')};
+    auto table = std::make_shared<UITableView>(CGRect(0, 0, 390, 844), UITableViewStyle::Grouped);
+    table->setDataSource(&source);
+    const double oneLine = table->rectForFooterInSection(0).height();
+    EXPECT_EQ(oneLine, 38);
+    const double tall = table->rectForFooterInSection(1).height();
+    EXPECT_GT(tall, oneLine + 13) << "several lines of 13-point text";
+    // Wider, the long footer needs fewer lines.
+    table->setFrame({0, 0, 1180, 820});
+    EXPECT_LT(table->rectForFooterInSection(1).height(), tall);
+    EXPECT_EQ(table->rectForFooterInSection(0).height(), 38);
+}
+
 TEST_F(TableFixture, UpdatesReaskHeightsWithoutAskingCells) {
     show({rows(5)});
     source.heights[{0, 1}] = 0.01;
