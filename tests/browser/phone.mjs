@@ -63,12 +63,13 @@ export class Phone {
     return this.page.locator('[data-id^="row:"]');
   }
 
-  // Tables describe only their visible rows, so this scrolls down until the row is there.
+  // Tables describe only their visible rows, so this scrolls until the row is there: to
+  // the top first, then down.
   async scrollTo(text) {
     const row = this.row(text);
-    for (let turn = 0; turn < 20 && (await row.count()) === 0; turn++) {
+    for (let turn = 0; turn < 30 && (await row.count()) === 0; turn++) {
       await this.page.locator('.table-scroll').first().hover();
-      await this.page.mouse.wheel(0, 300);
+      await this.page.mouse.wheel(0, turn === 0 ? -100000 : 300);
       await new Promise((resolve) => setTimeout(resolve, 150));
     }
     await row.scrollIntoViewIfNeeded();
@@ -131,6 +132,7 @@ export class Phone {
   // Turns the root pane's Enabled switch off and on again, so the main preference file
   // exists: until a setting is saved, export has nothing to offer.
   async saveASetting() {
+    await this.scrollTo(this.label('Enabled'));
     const enabled = this.page.getByRole('switch', { name: this.label('Enabled') });
     for (const state of ['false', 'true']) {
       await enabled.click();

@@ -123,7 +123,7 @@ test('a picked file lists its apps and "Append" merges their rules into the main
       rules.some((rule) => rule.sectionID === sectionID && rule.items?.includes(keyword)));
   }, 'the imported rules in the main file');
   // The import screen has gone and the root pane shows again.
-  await page.getByRole('switch', { name: 'Enabled' }).waitFor();
+  await (await phone.scrollTo('Enabled')).getByRole('switch', { name: 'Enabled' }).waitFor();
 });
 
 test('sixteen rules of one app, appended, give 256 items', { skip }, async () => {
