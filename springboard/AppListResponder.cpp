@@ -31,19 +31,20 @@ std::shared_ptr<SBApplicationController> applicationController() {
 }
 
 foundation::Dictionary appList() {
-    foundation::Dictionary list;
+    foundation::Dictionary::Storage list;
     std::shared_ptr<SBApplicationController> controller = applicationController();
     if (!controller)
-        return list;
+        return {};
     for (const SBApplication& application : controller->allApplications()) {
         std::string name = application.displayName().value_or(std::string(nameWhenMissing));
         const std::optional<std::string>& identifier = application.bundleIdentifier();
         // Without an identifier the application cannot be keyed.
         if (!identifier || isExcluded(*identifier))
             continue;
-        list.set(*identifier, std::move(name));
+        list.emplace_back(*identifier, std::move(name));
     }
-    return list;
+    // Of two bundles with one identifier, the later stays, as a map's set leaves it.
+    return foundation::Dictionary::fromEntries(std::move(list));
 }
 
 } // namespace

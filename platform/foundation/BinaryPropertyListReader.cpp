@@ -229,7 +229,8 @@ std::optional<Value> BinaryPropertyListReader::array(std::uint64_t start, std::u
 
 std::optional<Value> BinaryPropertyListReader::dictionary(std::uint64_t start, std::uint64_t count,
                                                           std::size_t depth) {
-    Dictionary result;
+    Dictionary::Storage entries;
+    entries.reserve(count);
     for (std::uint64_t index = 0; index < count; ++index) {
         std::optional<std::uint64_t> keyReference = referenceAt(start, index);
         std::optional<std::uint64_t> valueReference = referenceAt(start, count + index);
@@ -241,9 +242,9 @@ std::optional<Value> BinaryPropertyListReader::dictionary(std::uint64_t start, s
         std::optional<Value> item = object(*valueReference, depth);
         if (!item)
             return std::nullopt;
-        result.set(*key->asString(), std::move(*item));
+        entries.emplace_back(*key->asString(), std::move(*item));
     }
-    return result;
+    return Dictionary::fromEntries(std::move(entries));
 }
 
 } // namespace foundation

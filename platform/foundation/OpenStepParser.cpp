@@ -235,18 +235,19 @@ std::optional<Value> OpenStepParser::array(std::size_t depth) {
 std::optional<Value> OpenStepParser::dictionaryEntries(std::size_t depth, bool braced) {
     if (depth > maxDepth_)
         return std::nullopt;
-    Dictionary result;
+    // Tables come in any order: the dictionary is made once they are all read.
+    Dictionary::Storage entries;
     while (true) {
         if (!skipSpaceAndComments())
             return std::nullopt;
         if (braced ? take('}') : atEnd())
-            return result;
+            return Dictionary::fromEntries(std::move(entries));
         std::optional<std::string> key = string();
         if (!key)
             return std::nullopt;
         // A ".strings" entry without a value ("key";) maps the key to itself.
         if (take(';')) {
-            result.set(*key, *key);
+            entries.emplace_back(*key, *key);
             continue;
         }
         if (!take('='))
@@ -254,11 +255,11 @@ std::optional<Value> OpenStepParser::dictionaryEntries(std::size_t depth, bool b
         std::optional<Value> item = value(depth);
         if (!item)
             return std::nullopt;
-        result.set(std::move(*key), std::move(*item));
+        entries.emplace_back(std::move(*key), std::move(*item));
         if (!take(';')) {
             // The last entry may leave out its semicolon.
             if (braced ? take('}') : (skipSpaceAndComments() && atEnd()))
-                return result;
+                return Dictionary::fromEntries(std::move(entries));
             return std::nullopt;
         }
     }

@@ -1,6 +1,8 @@
 #include "platform/foundation/Utf8.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace foundation {
 
@@ -11,7 +13,13 @@ bool Utf8::isValid(std::string_view text) {
     while (index < size) {
         unsigned char lead = bytes[index];
         if (lead < 0x80) {
+            // Text is mostly ASCII: the rest of such a run eight bytes at a time.
             ++index;
+            for (std::uint64_t word; size - index >= 8; index += 8) {
+                std::memcpy(&word, bytes + index, sizeof word);
+                if ((word & 0x8080808080808080) != 0)
+                    break;
+            }
             continue;
         }
         std::size_t length;

@@ -1,7 +1,9 @@
 #include "platform/foundation/Value.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace foundation {
 
@@ -9,17 +11,25 @@ Array::Array() : items_(std::make_shared<Storage>()) {}
 Array::Array(std::initializer_list<Value> values) : items_(std::make_shared<Storage>(values)) {}
 Array::Array(Storage values) : items_(std::make_shared<Storage>(std::move(values))) {}
 
-void Array::append(Value value) { items_->push_back(std::move(value)); }
+void Array::append(Value value) {
+    items_->push_back(std::move(value));
+}
 
 void Array::insert(std::size_t index, Value value) {
     items_->insert(items_->begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
 }
 
-void Array::removeAt(std::size_t index) { items_->erase(items_->begin() + static_cast<std::ptrdiff_t>(index)); }
+void Array::removeAt(std::size_t index) {
+    items_->erase(items_->begin() + static_cast<std::ptrdiff_t>(index));
+}
 
-void Array::set(std::size_t index, Value value) { items_->at(index) = std::move(value); }
+void Array::set(std::size_t index, Value value) {
+    items_->at(index) = std::move(value);
+}
 
-Array Array::topLevelCopy() const { return Array(*items_); }
+Array Array::topLevelCopy() const {
+    return Array(*items_);
+}
 
 Array Array::deepCopy() const {
     Storage copy;
@@ -29,27 +39,85 @@ Array Array::deepCopy() const {
     return Array(std::move(copy));
 }
 
-bool Array::operator==(const Array& other) const { return isSameObject(other) || *items_ == *other.items_; }
+bool Array::operator==(const Array& other) const {
+    return isSameObject(other) || *items_ == *other.items_;
+}
+
+namespace {
+
+bool keyLess(const Dictionary::Entry& entry, std::string_view key) {
+    return entry.first < key;
+}
+
+// Sorted by key; of a run of equal keys, only the one that `keepLast` says stays. Parsed
+// files come sorted and without repeats, which one pass confirms.
+void sortAndMerge(Dictionary::Storage& entries, bool keepLast) {
+    auto byKey = [](const Dictionary::Entry& left, const Dictionary::Entry& right) { return left.first < right.first; };
+    auto notBefore = [&](const Dictionary::Entry& left, const Dictionary::Entry& right) {
+        return !byKey(left, right);
+    };
+    if (std::ranges::adjacent_find(entries, notBefore) == entries.end())
+        return;
+    std::ranges::stable_sort(entries, byKey);
+    Dictionary::Storage merged;
+    merged.reserve(entries.size());
+    for (Dictionary::Entry& entry : entries) {
+        if (!merged.empty() && merged.back().first == entry.first) {
+            if (keepLast)
+                merged.back().second = std::move(entry.second);
+            continue;
+        }
+        merged.push_back(std::move(entry));
+    }
+    entries = std::move(merged);
+}
+
+} // namespace
 
 Dictionary::Dictionary() : entries_(std::make_shared<Storage>()) {}
+
+Dictionary::Dictionary(Storage sortedEntries)
+    : entries_(std::make_shared<Storage>(std::move(sortedEntries))) {}
+
 Dictionary::Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries)
-    : entries_(std::make_shared<Storage>(entries)) {}
+    : Dictionary(Storage(entries.begin(), entries.end())) {
+    sortAndMerge(*entries_, false);
+}
+
+Dictionary Dictionary::fromEntries(Storage entries) {
+    sortAndMerge(entries, true);
+    return Dictionary(std::move(entries));
+}
+
+Dictionary::Storage::const_iterator Dictionary::lowerBound(std::string_view key) const {
+    return std::lower_bound(entries_->begin(), entries_->end(), key, keyLess);
+}
 
 const Value* Dictionary::find(std::string_view key) const {
-    auto found = entries_->find(key);
-    return found == entries_->end() ? nullptr : &found->second;
+    auto found = lowerBound(key);
+    return found != entries_->end() && found->first == key ? &found->second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key) {
-    auto found = entries_->find(key);
-    return found == entries_->end() ? nullptr : &found->second;
+    return const_cast<Value*>(std::as_const(*this).find(key));
 }
 
-void Dictionary::set(std::string key, Value value) { entries_->insert_or_assign(std::move(key), std::move(value)); }
+void Dictionary::set(std::string key, Value value) {
+    // Entries that come in key order, as a parse or a copy gives them, go on at the end.
+    if (entries_->empty() || entries_->back().first < key) {
+        entries_->emplace_back(std::move(key), std::move(value));
+        return;
+    }
+    auto position = entries_->begin() + (lowerBound(key) - entries_->cbegin());
+    if (position != entries_->end() && position->first == key)
+        position->second = std::move(value);
+    else
+        entries_->emplace(position, std::move(key), std::move(value));
+}
 
 bool Dictionary::remove(std::string_view key) {
-    auto found = entries_->find(key);
-    if (found == entries_->end())
+    auto found = lowerBound(key);
+    if (found == entries_->end() || found->first != key)
         return false;
     entries_->erase(found);
     return true;
@@ -81,16 +149,15 @@ std::vector<std::string> Dictionary::keys() const {
 }
 
 Dictionary Dictionary::topLevelCopy() const {
-    Dictionary copy;
-    *copy.entries_ = *entries_;
-    return copy;
+    return Dictionary(Storage(*entries_));
 }
 
 Dictionary Dictionary::deepCopy() const {
-    Dictionary copy;
+    Storage copy;
+    copy.reserve(entries_->size());
     for (const auto& [key, value] : *entries_)
-        copy.entries_->emplace_hint(copy.entries_->end(), key, value.deepCopy());
-    return copy;
+        copy.emplace_back(key, value.deepCopy());
+    return Dictionary(std::move(copy));
 }
 
 bool Dictionary::operator==(const Dictionary& other) const {

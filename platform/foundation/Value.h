@@ -9,7 +9,6 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,12 +67,18 @@ private:
     std::shared_ptr<Storage> items_;
 };
 
+// Entries are kept sorted by key in one flat vector: a parsed tree builds each
+// dictionary in one allocation and frees it in one, and lookups search by halves.
 class Dictionary {
 public:
-    using Storage = std::map<std::string, Value, std::less<>>;
+    using Entry = std::pair<std::string, Value>;
+    using Storage = std::vector<Entry>;
 
     Dictionary();
+    // As a map is built from a list: of equal keys, the first stays.
     Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries);
+    // Entries in any order; of equal keys, the last stays, as set() leaves it.
+    static Dictionary fromEntries(Storage entries);
 
     std::size_t size() const;
     bool empty() const;
@@ -91,6 +96,7 @@ public:
     std::optional<Dictionary> dictionary(std::string_view key) const;
 
     std::vector<std::string> keys() const;
+    // In the order of the keys.
     Storage::const_iterator begin() const;
     Storage::const_iterator end() const;
 
@@ -100,6 +106,10 @@ public:
     bool operator==(const Dictionary& other) const;
 
 private:
+    explicit Dictionary(Storage sortedEntries);
+    // The first entry whose key is not less than key.
+    Storage::const_iterator lowerBound(std::string_view key) const;
+
     std::shared_ptr<Storage> entries_;
 };
 
@@ -167,7 +177,7 @@ inline Array::Storage::iterator Array::end() { return items_->end(); }
 inline bool Array::isSameObject(const Array& other) const { return items_ == other.items_; }
 inline std::size_t Dictionary::size() const { return entries_->size(); }
 inline bool Dictionary::empty() const { return entries_->empty(); }
-inline bool Dictionary::contains(std::string_view key) const { return entries_->find(key) != entries_->end(); }
+inline bool Dictionary::contains(std::string_view key) const { return find(key) != nullptr; }
 inline void Dictionary::clear() { entries_->clear(); }
 inline Dictionary::Storage::const_iterator Dictionary::begin() const { return entries_->begin(); }
 inline Dictionary::Storage::const_iterator Dictionary::end() const { return entries_->end(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace foundation {
@@ -129,16 +130,15 @@ std::optional<Value> leafValue(Element element, std::string_view text) {
     }
 }
 
-// An array or a dictionary whose children are being read. A dictionary fills as
-// its entries come, with the key that waits for its value; an array's items wait
-// at the end of the builder's pending list, so the array is made at its exact size.
+// An array or a dictionary whose children are being read. Its children wait at the end
+// of the builder's pending items or entries, so the container is made at its exact size
+// in one go; a dictionary's last pending entry may have its key and await its value.
 struct OpenContainer {
-    bool isArray() const { return !dictionary; }
-    std::string_view name() const { return isArray() ? "array" : "dict"; }
+    std::string_view name() const { return isArray ? "array" : "dict"; }
 
-    std::optional<Dictionary> dictionary;
-    std::size_t firstItem = 0;
-    std::optional<std::string> key;
+    bool isArray = true;
+    std::size_t first = 0;
+    bool awaitsValue = false;
 };
 
 // Builds the value while the tokenizer walks the document. Open containers live on
@@ -152,8 +152,7 @@ public:
             return std::nullopt;
         for (;;) {
             // Between elements, only white space (and skipped markup) may stand.
-            std::optional<std::string_view> between = tokenizer_.text();
-            if (!between || !XmlTokenizer::isBlank(*between))
+            if (!tokenizer_.skipBlankText())
                 return std::nullopt;
             XmlTokenizer::Tag tag = tokenizer_.tag();
             switch (tag.kind) {
@@ -199,15 +198,20 @@ private:
                 return false;
             if (empty)
                 add(isArray ? Value(Array()) : Value(Dictionary()));
-            else if (isArray)
-                open_.push_back({std::nullopt, pendingItems_.size(), std::nullopt});
             else
-                open_.push_back({Dictionary(), 0, std::nullopt});
+                open_.push_back({isArray, isArray ? pendingItems_.size() : pendingEntries_.size(), false});
             return true;
         }
         std::optional<std::string_view> text = leafText(tag);
         if (!text)
             return false;
+        // Strings are most leaves: made in place, without the detour of leafValue().
+        if (element == Element::String) {
+            if (!Utf8::isValid(*text))
+                return false;
+            add(Value(*text));
+            return true;
+        }
         std::optional<Value> value = leafValue(element, *text);
         if (!value)
             return false;
@@ -216,12 +220,13 @@ private:
     }
 
     bool startKey(const XmlTokenizer::Tag& tag) {
-        if (open_.empty() || open_.back().isArray() || open_.back().key)
+        if (open_.empty() || open_.back().isArray || open_.back().awaitsValue)
             return false;
         std::optional<std::string_view> text = leafText(tag);
         if (!text || !Utf8::isValid(*text))
             return false;
-        open_.back().key = std::string(*text);
+        pendingEntries_.emplace_back(std::string(*text), Value(false));
+        open_.back().awaitsValue = true;
         return true;
     }
 
@@ -233,12 +238,15 @@ private:
             return true;
         }
         OpenContainer& container = open_.back();
-        if (container.name() != name || container.key)
+        if (container.name() != name || container.awaitsValue)
             return false; // A mismatched end tag, or a key without its value.
-        Value finished = container.isArray() ? Value(takeItemsFrom(container.firstItem))
-                                             : Value(std::move(*container.dictionary));
+        bool isArray = container.isArray;
+        std::size_t first = container.first;
         open_.pop_back();
-        add(std::move(finished));
+        if (isArray)
+            add(Value(takeItemsFrom(first)));
+        else
+            add(Value(takeEntriesFrom(first)));
         return true;
     }
 
@@ -257,22 +265,25 @@ private:
         if (open_.empty())
             return !root_ && wrapper_ != Wrapper::Closed;
         const OpenContainer& parent = open_.back();
-        return parent.isArray() || parent.key.has_value();
+        return parent.isArray || parent.awaitsValue;
     }
 
     // Hands a finished value to its parent; acceptsValue() said there is room for it.
-    void add(Value value) {
+    void add(Value&& value) {
         if (open_.empty()) {
             root_ = std::move(value);
             return;
         }
         OpenContainer& parent = open_.back();
-        if (parent.isArray()) {
+        if (parent.isArray) {
             pendingItems_.push_back(std::move(value));
             return;
         }
-        parent.dictionary->set(std::move(*parent.key), std::move(value));
-        parent.key.reset();
+        // In place of the placeholder the key came with.
+        Value& placeholder = pendingEntries_.back().second;
+        std::destroy_at(&placeholder);
+        std::construct_at(&placeholder, std::move(value));
+        parent.awaitsValue = false;
     }
 
     Array takeItemsFrom(std::size_t first) {
@@ -282,10 +293,19 @@ private:
         return Array(std::move(items));
     }
 
+    Dictionary takeEntriesFrom(std::size_t first) {
+        auto begin = pendingEntries_.begin() + static_cast<std::ptrdiff_t>(first);
+        Dictionary::Storage entries(std::make_move_iterator(begin),
+                                    std::make_move_iterator(pendingEntries_.end()));
+        pendingEntries_.erase(begin, pendingEntries_.end());
+        return Dictionary::fromEntries(std::move(entries));
+    }
+
     XmlTokenizer tokenizer_;
     std::size_t maxDepth_;
     std::vector<OpenContainer> open_;
     std::vector<Value> pendingItems_;
+    std::vector<Dictionary::Entry> pendingEntries_;
     Wrapper wrapper_ = Wrapper::None;
     std::optional<Value> root_;
 };

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace foundation {
 
@@ -50,6 +53,25 @@ template <typename Test> const char* skipWhile(const char* from, const char* end
     while (from != end && test(*from))
         ++from;
     return from;
+}
+
+// The first position from `from` whose byte ends a plain run of character data. Runs
+// are most of the document, so they are scanned sixteen bytes at a time where the
+// processor allows it.
+const char* endOfPlainRun(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8('<'), ampersand = _mm_set1_epi8('&'), carriageReturn = _mm_set1_epi8('\r'),
+                  zero = _mm_setzero_si128();
+    while (end - from >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, zero)));
+        if (int mask = _mm_movemask_epi8(found); mask != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+        from += 16;
+    }
+#endif
+    return skipWhile(from, end, [](char character) { return !hasClass(character, endsPlainRun); });
 }
 
 // Appends text with each "\r\n" and lone "\r" turned into "\n", as XML reads line ends.
@@ -120,6 +142,18 @@ inline bool XmlTokenizer::skipSpace() {
     return cursor_ != start;
 }
 
+bool XmlTokenizer::skipBlankText() {
+    // Most often only the indentation of the next line stands there.
+    const char* afterSpace = skipWhile(cursor_, end_, isSpace);
+    if (afterSpace == end_ ||
+        (*afterSpace == '<' && end_ - afterSpace > 1 && afterSpace[1] != '!' && afterSpace[1] != '?')) {
+        cursor_ = afterSpace;
+        return true;
+    }
+    std::optional<std::string_view> between = text();
+    return between && isBlank(*between);
+}
+
 bool XmlTokenizer::isBlank(std::string_view text) {
     for (char character : text) {
         if (!isSpace(character))
@@ -161,7 +195,7 @@ std::optional<std::string_view> XmlTokenizer::text() {
         rewritten_.append(runStart, cursor_);
     };
     for (;;) {
-        cursor_ = skipWhile(cursor_, end_, [](char character) { return !hasClass(character, endsPlainRun); });
+        cursor_ = endOfPlainRun(cursor_, end_);
         if (cursor_ == end_ || *cursor_ == '\0')
             break;
         if (*cursor_ == '<') {

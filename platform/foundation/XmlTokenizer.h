@@ -33,7 +33,11 @@ public:
     // The view lasts until the next call. Nothing when the data is malformed.
     std::optional<std::string_view> text();
 
-    // The tag at the current position; call after text().
+    // Skips what text() would give when it is only white space (comments and other
+    // skipped markup included); false when character data or malformed text stands there.
+    bool skipBlankText();
+
+    // The tag at the current position; call after text() or skipBlankText().
     Tag tag();
 
     static bool isBlank(std::string_view text);

@@ -119,12 +119,12 @@ std::vector<std::string> AppNameIndex::sortedIdentifiers(const foundation::Dicti
 
 foundation::Dictionary AppNameIndex::entriesWithNameContaining(std::string_view text) const {
     std::string needle = lowerCased(text);
-    foundation::Dictionary matches;
+    foundation::Dictionary::Storage matches;
     for (const Entry& entry : entries_) {
         if (entry.lowerCasedName.find(needle) != std::string::npos)
-            matches.set(entry.identifier, entry.name);
+            matches.emplace_back(entry.identifier, entry.name);
     }
-    return matches;
+    return foundation::Dictionary::fromEntries(std::move(matches));
 }
 
 std::string AppNameIndex::lowerCased(std::string_view text) {
