@@ -222,27 +222,6 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes,
     return bytes;
 }
 
-bool FileSystem::holds(const fs::path& path, const FileIdentity& identity, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        FileIdentity::of(status) != identity || static_cast<std::size_t>(status.st_size) != bytes.size())
-        return false;
-    // In pieces, so checking a large file needs no second copy of it.
-    std::string piece(std::min(bytes.size() + 1, initialReadSize), '\0');
-    for (;;) {
-        ssize_t count = ::read(file.get(), piece.data(), piece.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count == 0 && bytes.empty();
-        auto length = static_cast<std::size_t>(count);
-        if (length > bytes.size() || bytes.compare(0, length, piece.data(), length) != 0)
-            return false;
-        bytes.remove_prefix(length);
-    }
-}
-
 Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view bytes) {
     Result<FolderHandle> folder = parentFolder(path);
     if (!folder)

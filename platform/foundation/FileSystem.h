@@ -20,9 +20,6 @@ public:
     // identity, when asked for, is the file's as it was opened.
     static Result<std::string> read(const std::filesystem::path& path, std::size_t maxBytes,
                                     FileIdentity* identity = nullptr);
-    // True when the file still has that identity and holds exactly these bytes.
-    static bool holds(const std::filesystem::path& path, const FileIdentity& identity,
-                      std::string_view bytes);
     // Temporary file in the same folder, fsync, rename over the target, fsync of the
     // folder; a missing parent folder is created. Readers see the old or the new file.
     // Temporary files that killed writers left in the folder (older than a minute) go.

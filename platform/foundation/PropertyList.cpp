@@ -53,8 +53,8 @@ std::optional<Value> PropertyList::parseOpenStep(std::string_view text) {
     return OpenStepParser(text, maxDepth).parse();
 }
 
-Result<std::string> PropertyList::serializeXML(const Value& value) {
-    return XmlPropertyListWriter::write(value);
+Result<std::string> PropertyList::serializeXML(const Value& value, std::size_t expectedSize) {
+    return XmlPropertyListWriter::write(value, expectedSize);
 }
 
 bool PropertyList::canStoreAsXML(std::string_view text) {

@@ -26,7 +26,9 @@ public:
     static std::optional<Value> parseOpenStep(std::string_view text);
 
     // Apple's XML layout. Refuses (Error::Kind::Invalid) a string XML cannot carry.
-    static Result<std::string> serializeXML(const Value& value);
+    // expectedSize, when known (the size of the file it replaces), is made room for at
+    // once, so that a large text does not grow by doubling.
+    static Result<std::string> serializeXML(const Value& value, std::size_t expectedSize = 0);
     // False for text the XML form cannot carry: a control character other than tab, line
     // feed and carriage return, U+FFFE, U+FFFF, or anything that is no well-formed UTF-8.
     static bool canStoreAsXML(std::string_view text);

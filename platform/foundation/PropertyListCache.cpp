@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <string_view>
 
 namespace foundation {
 
@@ -21,6 +23,12 @@ bool settled(const FileIdentity& identity, std::int64_t at) {
     bool wholeSeconds = identity.modifiedNanoseconds % nanosecondsPerSecond == 0 &&
                         identity.changedNanoseconds % nanosecondsPerSecond == 0;
     return identity.lastChangeNanoseconds() + (wholeSeconds ? 2 * nanosecondsPerSecond : 0) < at;
+}
+
+// A change that keeps the identity is told by the bytes; a hash of them is enough to tell
+// that they changed, and costs no copy of a large file.
+std::size_t hashOf(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
 }
 
 std::optional<Dictionary> dictionaryIn(std::string_view bytes) {
@@ -46,12 +54,13 @@ PropertyListCache& PropertyListCache::shared() {
 
 SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
     std::scoped_lock lock(mutex_);
-    Entry* entry = current(path);
+    std::optional<std::string> bytesRead;
+    Entry* entry = current(path, bytesRead);
     if (!entry)
         return asShared(parseAfresh(path, true));
     if (entry->status == PropertyListRead::Status::Dictionary && !entry->tree) {
         // Written here, or read for a caller of its own: parsed now for every reader.
-        entry->tree = treeOf(*entry);
+        entry->tree = treeOf(*entry, bytesRead);
         if (!entry->tree)
             return asShared(parseAfresh(path, true));
     }
@@ -60,36 +69,38 @@ SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
 
 PropertyListRead PropertyListCache::readOwn(const fs::path& path) {
     std::scoped_lock lock(mutex_);
-    Entry* entry = current(path);
+    std::optional<std::string> bytesRead;
+    Entry* entry = current(path, bytesRead);
     if (!entry)
         return parseAfresh(path, false);
     if (entry->status != PropertyListRead::Status::Dictionary)
         return {entry->status, Dictionary()};
     if (entry->tree)
         return {entry->status, entry->tree->deepCopy()};
-    std::optional<Dictionary> tree = treeOf(*entry);
+    std::optional<Dictionary> tree = treeOf(*entry, bytesRead);
     return tree ? PropertyListRead{entry->status, std::move(*tree)} : parseAfresh(path, false);
 }
 
 PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
     std::scoped_lock lock(mutex_);
-    Entry* entry = current(path);
+    std::optional<std::string> bytesRead;
+    Entry* entry = current(path, bytesRead);
     return entry ? entry->status : parseAfresh(path, false).status;
 }
 
-void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::string bytes,
+void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::string_view bytes,
                               std::optional<Dictionary> tree) {
     std::scoped_lock lock(mutex_);
     // NOTE: Taken after the file was moved into place, so another writer may have replaced
-    // it in between; its change then falls after startedAt, the bytes are kept, and the
-    // next read finds that they differ.
+    // it in between; its change then falls after startedAt, the hash is kept, and the
+    // next read finds that the bytes differ.
     std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
     if (!identity) {
         drop(path);
         return;
     }
-    store({path, *identity, PropertyListRead::Status::Dictionary, std::move(tree), std::move(bytes)},
-          startedAt);
+    store({path, *identity, PropertyListRead::Status::Dictionary, std::move(tree), std::nullopt, 0},
+          startedAt, bytes);
 }
 
 void PropertyListCache::forget(const fs::path& path) {
@@ -109,28 +120,37 @@ PropertyListCache::Entry* PropertyListCache::find(const fs::path& path) {
     return &*found;
 }
 
-PropertyListCache::Entry* PropertyListCache::current(const fs::path& path) {
+PropertyListCache::Entry* PropertyListCache::current(const fs::path& path,
+                                                     std::optional<std::string>& bytesRead) {
     // Taken before the file is inspected, so that no change after this moment goes unseen.
     const std::int64_t checkedAt = clock_();
     std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
     Entry* entry = identity ? find(path) : nullptr;
     if (!entry)
         return nullptr;
+    bool same = entry->identity == *identity;
     // While a change of the same identity is possible, the bytes must be the same too.
-    if (entry->identity != *identity ||
-        (entry->bytes && !FileSystem::holds(entry->path, *identity, *entry->bytes))) {
+    if (same && entry->unsettledHash) {
+        FileIdentity opened;
+        Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes, &opened);
+        same = bytes && opened == *identity && hashOf(*bytes) == *entry->unsettledHash;
+        if (same)
+            bytesRead = std::move(*bytes);
+    }
+    if (!same) {
         drop(path);
         return nullptr;
     }
-    if (entry->bytes && settled(entry->identity, checkedAt))
-        entry->bytes.reset();
+    if (entry->unsettledHash && settled(entry->identity, checkedAt))
+        entry->unsettledHash.reset();
     return entry;
 }
 
-std::optional<Dictionary> PropertyListCache::treeOf(const Entry& entry) {
+std::optional<Dictionary> PropertyListCache::treeOf(const Entry& entry,
+                                                    const std::optional<std::string>& bytesRead) {
     if (entry.tree)
         return entry.tree;
-    return entry.bytes ? dictionaryIn(*entry.bytes) : std::nullopt;
+    return bytesRead ? dictionaryIn(*bytesRead) : std::nullopt;
 }
 
 PropertyListRead PropertyListCache::parseAfresh(const fs::path& path, bool keepTree) {
@@ -146,22 +166,21 @@ PropertyListRead PropertyListCache::parseAfresh(const fs::path& path, bool keepT
     }
     std::optional<Dictionary> tree = dictionaryIn(*bytes);
     auto status = tree ? PropertyListRead::Status::Dictionary : PropertyListRead::Status::Unreadable;
-    store({path, identity, status, keepTree ? tree : std::nullopt, std::move(*bytes)}, startedAt);
+    store({path, identity, status, keepTree ? tree : std::nullopt, std::nullopt, 0}, startedAt, *bytes);
     return {status, tree ? std::move(*tree) : Dictionary()};
 }
 
-PropertyListCache::Entry& PropertyListCache::store(Entry entry, std::int64_t startedAt) {
-    if (settled(entry.identity, startedAt))
-        entry.bytes.reset();
+void PropertyListCache::store(Entry entry, std::int64_t startedAt, std::string_view bytes) {
+    if (!settled(entry.identity, startedAt))
+        entry.unsettledHash = hashOf(bytes);
     entry.lastUse = ++uses_;
     if (Entry* existing = find(entry.path)) {
         *existing = std::move(entry);
-        return *existing;
+        return;
     }
     if (entries_.size() >= maxEntries_)
         entries_.erase(std::ranges::min_element(entries_, {}, &Entry::lastUse));
     entries_.push_back(std::move(entry));
-    return entries_.back();
 }
 
 SharedPropertyListRead PropertyListCache::resultOf(const Entry& entry) {

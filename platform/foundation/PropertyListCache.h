@@ -7,8 +7,8 @@
 //
 // File times come from a clock that advances in ticks (a few milliseconds), so a file
 // can change again within the tick of its last change and keep its identity. Until a
-// read in a later tick has found the file's bytes unchanged, an entry keeps those bytes
-// and every read compares them; after that, any change shows in the identity.
+// read in a later tick has found the file's bytes unchanged, an entry keeps a hash of
+// those bytes and every read compares it; after that, any change shows in the identity.
 
 #include "platform/foundation/FileIdentity.h"
 #include "platform/foundation/PropertyListFile.h"
@@ -47,7 +47,7 @@ public:
     // After bytes were written to path (the write began at startedAt): the file holds a
     // dictionary, and the tree, when given, is the one they hold. The cache owns that tree
     // from now on: nobody may keep or change any container in it.
-    void wrote(const std::filesystem::path& path, std::int64_t startedAt, std::string bytes,
+    void wrote(const std::filesystem::path& path, std::int64_t startedAt, std::string_view bytes,
                std::optional<Dictionary> tree);
     void forget(const std::filesystem::path& path);
 
@@ -57,22 +57,22 @@ private:
         FileIdentity identity;
         PropertyListRead::Status status = PropertyListRead::Status::Missing;
         std::optional<Dictionary> tree;
-        // The file's bytes while its last change may still be followed by another one of
-        // the same identity; empty once a read found them unchanged in a later tick.
-        std::optional<std::string> bytes;
+        // A hash of the file's bytes while its last change may still be followed by another
+        // one of the same identity; none once a read found them unchanged in a later tick.
+        std::optional<std::size_t> unsettledHash;
         std::uint64_t lastUse = 0;
     };
 
     Entry* find(const std::filesystem::path& path);
     void drop(const std::filesystem::path& path);
-    // The entry that still describes the file, if any; a stale one is dropped.
-    Entry* current(const std::filesystem::path& path);
-    // The entry's tree, parsed from its kept bytes when it has none; nullopt when it has
-    // neither.
-    static std::optional<Dictionary> treeOf(const Entry& entry);
+    // The entry that still describes the file, if any; a stale one is dropped. When the
+    // bytes had to be read to tell, they are left in `bytesRead`.
+    Entry* current(const std::filesystem::path& path, std::optional<std::string>& bytesRead);
+    // The entry's dictionary: its tree, else a parse of bytes read just now, else nothing.
+    static std::optional<Dictionary> treeOf(const Entry& entry, const std::optional<std::string>& bytesRead);
     // Reads and parses the file; the cache keeps the tree only when keepTree says so.
     PropertyListRead parseAfresh(const std::filesystem::path& path, bool keepTree);
-    Entry& store(Entry entry, std::int64_t startedAt);
+    void store(Entry entry, std::int64_t startedAt, std::string_view bytes);
     static SharedPropertyListRead resultOf(const Entry& entry);
     static SharedPropertyListRead asShared(PropertyListRead read);
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/Recorder.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -35,9 +36,14 @@ Result<void> keepUnreadableFile(const fs::path& path) {
 }
 
 // The XML form, which the XML writer refuses only for a text it cannot carry; such a
-// document would otherwise never be saved again.
-std::string serialize(const Dictionary& dictionary) {
-    Result<std::string> xml = PropertyList::serializeXML(dictionary);
+// document would otherwise never be saved again. The file's present size is the likely
+// size of its next version.
+std::string serialize(const Dictionary& dictionary, const fs::path& path) {
+    std::optional<FileIdentity> present = FileIdentity::ofPath(path);
+    std::size_t expectedSize =
+        present ? static_cast<std::size_t>(std::max<std::int64_t>(present->size, 0)) : 0;
+    Result<std::string> xml =
+        PropertyList::serializeXML(dictionary, std::min(expectedSize, PropertyList::maxBytes));
     return xml ? std::move(*xml) : PropertyList::serializeBinary(dictionary);
 }
 
@@ -50,7 +56,7 @@ Result<void> writeSerialized(const fs::path& path, std::string bytes, std::optio
     std::int64_t startedAt = cache.now();
     if (Result<void> written = FileSystem::writeAtomically(path, bytes); !written)
         return written;
-    cache.wrote(path, startedAt, std::move(bytes), std::move(tree));
+    cache.wrote(path, startedAt, bytes, std::move(tree));
     return {};
 }
 
@@ -75,7 +81,7 @@ Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dict
     std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
     if (!path)
         return notADevicePath(devicePath);
-    std::string bytes = serialize(dictionary);
+    std::string bytes = serialize(dictionary, *path);
     Recorder& recorder = Recorder::shared();
     Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, bytes) : Dictionary();
     Result<void> written =
@@ -139,7 +145,7 @@ PropertyListRead PropertyListFile::readHost(const fs::path& path) {
 }
 
 Result<void> PropertyListFile::writeHost(const fs::path& path, const Dictionary& dictionary) {
-    return writeSerialized(path, serialize(dictionary), std::nullopt);
+    return writeSerialized(path, serialize(dictionary, path), std::nullopt);
 }
 
 } // namespace foundation

@@ -52,7 +52,9 @@ bool keyLess(const Dictionary::Entry& entry, std::string_view key) {
 // Sorted by key; of a run of equal keys, only the one that `keepLast` says stays. Parsed
 // files come sorted and without repeats, which one pass confirms.
 void sortAndMerge(Dictionary::Storage& entries, bool keepLast) {
-    auto byKey = [](const Dictionary::Entry& left, const Dictionary::Entry& right) { return left.first < right.first; };
+    auto byKey = [](const Dictionary::Entry& left, const Dictionary::Entry& right) {
+        return left.first < right.first;
+    };
     auto notBefore = [&](const Dictionary::Entry& left, const Dictionary::Entry& right) {
         return !byKey(left, right);
     };
@@ -259,9 +261,9 @@ double Value::doubleValue() const {
 }
 
 Value Value::deepCopy() const {
-    if (auto* array = std::get_if<foundation::Array>(&storage_))
+    if (const foundation::Array* array = arrayIfAny())
         return array->deepCopy();
-    if (auto* dictionary = std::get_if<foundation::Dictionary>(&storage_))
+    if (const foundation::Dictionary* dictionary = dictionaryIfAny())
         return dictionary->deepCopy();
     return *this;
 }

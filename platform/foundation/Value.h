@@ -144,6 +144,11 @@ public:
     const foundation::Data* asData() const { return std::get_if<foundation::Data>(&storage_); }
     std::optional<foundation::Array> asArray() const;
     std::optional<foundation::Dictionary> asDictionary() const;
+    // The container itself, for walks over a tree that need no handle of their own.
+    const foundation::Array* arrayIfAny() const { return std::get_if<foundation::Array>(&storage_); }
+    const foundation::Dictionary* dictionaryIfAny() const {
+        return std::get_if<foundation::Dictionary>(&storage_);
+    }
 
     // The system's truth of any value: a number is true when non-zero; a text when,
     // after leading white space, it begins with Y, y, T, t or a digit 1 to 9.
@@ -177,7 +182,9 @@ inline Array::Storage::iterator Array::end() { return items_->end(); }
 inline bool Array::isSameObject(const Array& other) const { return items_ == other.items_; }
 inline std::size_t Dictionary::size() const { return entries_->size(); }
 inline bool Dictionary::empty() const { return entries_->empty(); }
-inline bool Dictionary::contains(std::string_view key) const { return find(key) != nullptr; }
+inline bool Dictionary::contains(std::string_view key) const {
+    return find(key) != nullptr;
+}
 inline void Dictionary::clear() { entries_->clear(); }
 inline Dictionary::Storage::const_iterator Dictionary::begin() const { return entries_->begin(); }
 inline Dictionary::Storage::const_iterator Dictionary::end() const { return entries_->end(); }

@@ -4,8 +4,10 @@
 #include "platform/foundation/Iso8601Date.h"
 #include "platform/foundation/Utf8.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace foundation {
 
@@ -25,32 +27,61 @@ bool isFFFEOrFFFF(std::string_view bytes) {
            (static_cast<unsigned char>(bytes[2]) | 1) == 0xBF;
 }
 
-void appendEscaped(std::string& output, std::string_view text) {
+// What the writer does with each byte of a text: copies it, writes it as an entity,
+// refuses the text (controls other than tab and line feed, which XML cannot carry), or
+// checks the UTF-8 sequence it begins.
+enum ByteClass : unsigned char { copied, entity, refused, multibyte };
+
+constexpr std::array<ByteClass, 256> byteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (unsigned byte = 0; byte < 0x20; ++byte)
+        classes[byte] = refused;
+    classes['\t'] = classes['\n'] = copied;
+    classes['&'] = classes['<'] = classes['>'] = classes['\r'] = entity;
+    for (unsigned byte = 0x80; byte < 0x100; ++byte)
+        classes[byte] = multibyte;
+    return classes;
+}();
+
+std::string_view entityOf(char character) {
+    switch (character) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        // A raw carriage return would read back as a line feed.
+        return "&#13;";
+    }
+}
+
+// Appends text escaped, in one pass that also checks it; false when XML cannot carry it.
+bool appendCarried(std::string& output, std::string_view text) {
     std::size_t start = 0;
+    bool validated = false;
     for (std::size_t index = 0; index < text.size(); ++index) {
-        std::string_view entity;
-        switch (text[index]) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '\r':
-            // A raw carriage return would read back as a line feed.
-            entity = "&#13;";
-            break;
-        default:
+        switch (byteClasses[static_cast<unsigned char>(text[index])]) {
+        case copied:
             continue;
+        case refused:
+            return false;
+        case multibyte:
+            // Well-formed UTF-8 holds no surrogates; the bytes before are ASCII.
+            if (!validated && !(validated = Utf8::isValid(text.substr(index))))
+                return false;
+            if (isFFFEOrFFFF(text.substr(index, 3)))
+                return false;
+            continue;
+        case entity:
+            output.append(text.substr(start, index - start));
+            output.append(entityOf(text[index]));
+            start = index + 1;
         }
-        output.append(text.substr(start, index - start));
-        output.append(entity);
-        start = index + 1;
     }
     output.append(text.substr(start));
+    return true;
 }
 
 // The start of a refused text for the error message, with control characters masked.
@@ -86,8 +117,10 @@ bool XmlPropertyListWriter::canCarry(std::string_view text) {
     return Utf8::isValid(text);
 }
 
-Result<std::string> XmlPropertyListWriter::write(const Value& value) {
+Result<std::string> XmlPropertyListWriter::write(const Value& value, std::size_t expectedSize) {
     XmlPropertyListWriter writer;
+    // A little more than the file it replaces, which most edits leave about as long.
+    writer.output_.reserve(expectedSize + expectedSize / 16);
     writer.output_.append(header);
     if (!writer.appendValue(value, 0))
         return Error{Error::Kind::Invalid, "XML cannot carry the text \"" + writer.refusedText_ + "\""};
@@ -99,17 +132,33 @@ void XmlPropertyListWriter::indent(std::size_t level) {
     output_.append(level, '\t');
 }
 
+// Elements are most of the output: each tag goes on in one append where it fits the
+// buffer, as the common ones at the common depths do.
 void XmlPropertyListWriter::openElement(std::string_view tag, std::size_t level) {
-    indent(level);
-    output_ += '<';
-    output_ += tag;
-    output_ += '>';
+    char text[64];
+    if (level + tag.size() + 2 > sizeof text) {
+        indent(level);
+        output_.append("<").append(tag).append(">");
+        return;
+    }
+    std::memset(text, '\t', level);
+    text[level] = '<';
+    std::memcpy(text + level + 1, tag.data(), tag.size());
+    text[level + 1 + tag.size()] = '>';
+    output_.append(text, level + tag.size() + 2);
 }
 
 void XmlPropertyListWriter::closeElement(std::string_view tag) {
-    output_ += "</";
-    output_ += tag;
-    output_ += ">\n";
+    char text[64];
+    if (tag.size() + 4 > sizeof text) {
+        output_.append("</").append(tag).append(">\n");
+        return;
+    }
+    text[0] = '<';
+    text[1] = '/';
+    std::memcpy(text + 2, tag.data(), tag.size());
+    std::memcpy(text + 2 + tag.size(), ">\n", 2);
+    output_.append(text, tag.size() + 4);
 }
 
 void XmlPropertyListWriter::appendLeaf(std::string_view tag, std::string_view text, std::size_t level) {
@@ -119,12 +168,11 @@ void XmlPropertyListWriter::appendLeaf(std::string_view tag, std::string_view te
 }
 
 bool XmlPropertyListWriter::appendText(std::string_view tag, std::string_view text, std::size_t level) {
-    if (!canCarry(text)) {
+    openElement(tag, level);
+    if (!appendCarried(output_, text)) {
         refusedText_ = printablePrefix(text);
         return false;
     }
-    openElement(tag, level);
-    appendEscaped(output_, text);
     closeElement(tag);
     return true;
 }
@@ -166,7 +214,7 @@ bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
         appendData(*value.asData(), level);
         return true;
     case Value::Type::Array: {
-        Array array = *value.asArray();
+        const Array& array = *value.arrayIfAny();
         indent(level);
         if (array.empty()) {
             output_ += "<array/>\n";
@@ -182,7 +230,7 @@ bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
         return true;
     }
     case Value::Type::Dictionary: {
-        Dictionary dictionary = *value.asDictionary();
+        const Dictionary& dictionary = *value.dictionaryIfAny();
         indent(level);
         if (dictionary.empty()) {
             output_ += "<dict/>\n";

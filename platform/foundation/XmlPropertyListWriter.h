@@ -15,7 +15,8 @@ namespace foundation {
 class XmlPropertyListWriter {
 public:
     // Refuses (Error::Kind::Invalid) a string or key XML cannot carry.
-    static Result<std::string> write(const Value& value);
+    // Room for expectedSize bytes is made at once.
+    static Result<std::string> write(const Value& value, std::size_t expectedSize = 0);
     // False for text holding a character XML 1.0 forbids (a control character other
     // than tab, line feed and carriage return, U+FFFE, U+FFFF, a surrogate) or that is
     // no well-formed UTF-8.

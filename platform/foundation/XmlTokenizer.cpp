@@ -60,12 +60,13 @@ template <typename Test> const char* skipWhile(const char* from, const char* end
 // processor allows it.
 const char* endOfPlainRun(const char* from, const char* end) {
 #if defined(__SSE2__)
-    const __m128i less = _mm_set1_epi8('<'), ampersand = _mm_set1_epi8('&'), carriageReturn = _mm_set1_epi8('\r'),
-                  zero = _mm_setzero_si128();
+    const __m128i less = _mm_set1_epi8('<'), ampersand = _mm_set1_epi8('&'),
+                  carriageReturn = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
     while (end - from >= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, zero)));
+        __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, zero)));
         if (int mask = _mm_movemask_epi8(found); mask != 0)
             return from + __builtin_ctz(static_cast<unsigned>(mask));
         from += 16;
