@@ -152,6 +152,9 @@ TEST(PropertyListXmlReader, ReadsWhatOtherWritersProduce) {
         {"<array><data>\n\tAAEC\n\t/w==\n</data><data></data></array>", Array{Data{{0, 1, 2, 255}}, Data{}}},
         {"<dict><key>k</key><string>first</string><key>k</key><string>last</string></dict>",
          Dictionary{{"k", "last"}}},
+        {"<dict><key>z</key><integer>1</integer><key>a</key><integer>2</integer><key>z</key><integer>3</integer>"
+         "</dict>",
+         Dictionary{{"a", 2}, {"z", 3}}},
         // Line ends read as "\n"; a carriage return survives only as a reference.
         {"<array><string>a\r\nb\rc&#13;</string><string><![CDATA[x\r\ny]]></string></array>",
          Array{"a\nb\nc\r", "x\ny"}},

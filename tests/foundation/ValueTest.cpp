@@ -1,6 +1,9 @@
 #include "platform/foundation/Value.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace foundation;
 
@@ -64,4 +67,39 @@ TEST(Value, EqualityIsDeepAndNumeric) {
     EXPECT_NE(Value("1"), Value(1));
     EXPECT_EQ(Value(Dictionary{{"a", Array{1, "b"}}}), Value(Dictionary{{"a", Array{1, "b"}}}));
     EXPECT_NE(Value(Dictionary{{"a", Array{1}}}), Value(Dictionary{{"a", Array{2}}}));
+}
+
+// Whatever order the keys come in, a dictionary walks them in key order and finds each;
+// of equal keys a set or a parsed entry keeps the last, a list of entries the first.
+TEST(Value, DictionaryKeepsItsKeysInOrderWhateverOrderTheyCameIn) {
+    const std::vector<std::string> orders[] = {
+        {"a", "b", "c", "d", "e"}, {"e", "d", "c", "b", "a"}, {"c", "a", "e", "b", "d"}, {"b", "b", "a", "b"}};
+    for (const std::vector<std::string>& keys : orders) {
+        Dictionary set;
+        Dictionary::Storage entries;
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            set.set(keys[index], static_cast<int>(index));
+            entries.emplace_back(keys[index], static_cast<int>(index));
+        }
+        Dictionary built = Dictionary::fromEntries(entries);
+        EXPECT_EQ(set, built);
+        std::vector<std::string> walked;
+        for (const auto& [key, value] : built) {
+            walked.push_back(key);
+            // The last of equal keys: its index is the highest one that key has.
+            auto last = static_cast<int>(keys.rend() - std::find(keys.rbegin(), keys.rend(), key) - 1);
+            EXPECT_EQ(value, Value(last)) << key;
+        }
+        EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
+        EXPECT_EQ(std::adjacent_find(walked.begin(), walked.end()), walked.end()) << "no key twice";
+        EXPECT_EQ(built.keys(), walked);
+    }
+
+    Dictionary listed{{"b", 1}, {"a", 2}, {"b", 3}};
+    EXPECT_EQ(listed, (Dictionary{{"a", 2}, {"b", 1}}));
+    EXPECT_TRUE(listed.remove("a"));
+    EXPECT_FALSE(listed.remove("a"));
+    EXPECT_FALSE(listed.contains("a"));
+    listed.set("0", 0);
+    EXPECT_EQ(listed.keys(), (std::vector<std::string>{"0", "b"}));
 }
