@@ -107,7 +107,12 @@ std::optional<ExchangeFigures> measureExchange(BareSignalRoundTrip& bare, const 
     if (!installDevice(device.path(), appCount))
         return std::nullopt;
     foundation::DeviceRoot::setCurrent(device.path());
-    SpringBoardHost springBoard(device.path(), busAddress);
+    // The module as velmo run records it, so the host loads it.
+    foundation::TrustedCode trusted;
+    if (!trusted.add("/Library/MobileSubstrate/DynamicLibraries/VelmoApplist.dylib",
+                     device.path() / "Library/MobileSubstrate/DynamicLibraries/VelmoApplist.dylib"))
+        return std::nullopt;
+    SpringBoardHost springBoard(device.path(), busAddress, trusted);
     if (!springBoard.waitForOutput("ready\n")) {
         std::fprintf(stderr, "bench_applist: the SpringBoard host did not start:\n%s",
                      springBoard.output().c_str());

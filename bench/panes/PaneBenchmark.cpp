@@ -65,7 +65,8 @@ private:
 
     // Made current before the app reads its entries.
     bench::BenchDevice& device_ = sharedDevice();
-    SettingsApp app_;
+    // The bench installs the bundle itself, not velmo run.
+    SettingsApp app_{foundation::TrustedCode::anyModule()};
 };
 
 std::optional<NSIndexPath> rowLabelled(PSListController& pane, std::string_view label) {

@@ -2,6 +2,7 @@
 
 #include "hosts/device/DemoAppIcon.h"
 #include "hosts/device/DevicePaths.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FolderHandle.h"
@@ -98,8 +99,8 @@ bool DeviceInstallation::isFirstUse(const fs::path& root) {
     if (!fs::exists(root, error))
         return true;
     const fs::path lock = fs::path(lockPath).relative_path();
-    for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::recursive_directory_iterator();
-         entry.increment(error)) {
+    for (auto entry = fs::recursive_directory_iterator(root, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         if (!isOnTheWayTo(entry->path().lexically_relative(root), lock))
             return false;
     }
@@ -135,9 +136,10 @@ Result<void> DeviceInstallation::installCopy(const fs::path& source, std::string
     return {};
 }
 
-Result<void> DeviceInstallation::install(const BuildOutputs& build, bool withDemoApplications) {
+Result<foundation::TrustedCode> DeviceInstallation::install(const BuildOutputs& build,
+                                                            bool withDemoApplications) {
     if (auto layout = foundation::DeviceRoot::createLayout(foundation::DeviceRoot::current()); !layout)
-        return layout;
+        return layout.error();
     const std::pair<const fs::path*, std::string_view> pieces[] = {
         {&build.bundle, bundlePath},
         {&build.settingsEntry, settingsEntryPath},
@@ -148,11 +150,28 @@ Result<void> DeviceInstallation::install(const BuildOutputs& build, bool withDem
     };
     for (const auto& [source, devicePath] : pieces) {
         if (auto installed = installCopy(*source, devicePath); !installed)
-            return installed;
+            return installed.error();
     }
-    if (withDemoApplications)
-        return installDemoApplications(build.demoApplications);
-    return {};
+    if (withDemoApplications) {
+        if (auto installed = installDemoApplications(build.demoApplications); !installed)
+            return installed.error();
+    }
+    return installedModules();
+}
+
+// What was just installed, so nothing else that the root holds can run.
+Result<foundation::TrustedCode> DeviceInstallation::installedModules() {
+    auto bundle = foundation::Bundle::atDevicePath(bundlePath);
+    std::optional<std::string> executable = bundle ? bundle->executableName() : std::nullopt;
+    if (!executable)
+        return Error{Error::Kind::Invalid, std::string(bundlePath) + " names no module"};
+    foundation::TrustedCode trusted;
+    for (const std::string& module :
+         {std::string(substrateModulePath), std::string(bundlePath) + "/" + *executable}) {
+        if (auto recorded = trusted.add(module, *foundation::DeviceRoot::resolve(module)); !recorded)
+            return recorded.error();
+    }
+    return trusted;
 }
 
 } // namespace device

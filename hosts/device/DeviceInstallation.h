@@ -8,6 +8,7 @@
 
 #include "hosts/device/BuildOutputs.h"
 #include "platform/foundation/Result.h"
+#include "platform/foundation/TrustedCode.h"
 
 #include <filesystem>
 #include <string_view>
@@ -20,7 +21,10 @@ public:
     // (as `velmo reset` leaves it) is used as if for the first time.
     static bool isFirstUse(const std::filesystem::path& root);
 
-    static foundation::Result<void> install(const BuildOutputs& build, bool withDemoApplications);
+    // The result records the modules it installed (the bundle's and the injected one) by
+    // device path and content: the only code the hosts will load.
+    static foundation::Result<foundation::TrustedCode> install(const BuildOutputs& build,
+                                                               bool withDemoApplications);
 
     // Puts a copy of source (a file, or a folder with its links copied as links) at
     // devicePath in the current root, replacing what is there. The folders on the way are
@@ -31,6 +35,9 @@ public:
     // loop) is an error that names it and leaves what the root held.
     static foundation::Result<void> installCopy(const std::filesystem::path& source,
                                                 std::string_view devicePath);
+
+private:
+    static foundation::Result<foundation::TrustedCode> installedModules();
 };
 
 } // namespace device

@@ -1,9 +1,9 @@
 #pragma once
 
 // A change of the device's language as Settings makes it: the choice goes into the global
-// preferences, "Setting Language…" shows, and the user interface restarts (a respring, through the device's killall
-// of backboardd), so every app comes back in the new language, Settings at its first
-// screen, with the display on the same address.
+// preferences, "Setting Language…" shows, and the user interface restarts (a respring, through the device's
+// killall of backboardd), so every app comes back in the new language, Settings at its first screen, with the
+// display on the same address.
 
 #include <string>
 

@@ -2,27 +2,33 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/TrustedCode.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 using foundation::Error;
 
 namespace {
 
-foundation::Result<void> loadModule(const foundation::Bundle& bundle) {
-    std::string executable =
-        bundle.infoDictionary().string("CFBundleExecutable").value_or(bundle.hostPath().stem().string());
-    if (!foundation::DeviceRoot::isPlainFileName(executable))
+foundation::Result<void> loadModule(std::string_view bundlePath, const foundation::Bundle& bundle,
+                                    const foundation::TrustedCode& trusted) {
+    std::optional<std::string> executable = bundle.executableName();
+    if (!executable)
         return Error{Error::Kind::Invalid, "the bundle's executable is not a plain file name"};
-    std::string module = (bundle.hostPath() / executable).string();
+    std::filesystem::path module = bundle.hostPath() / *executable;
+    // A device root is code: only what the launcher installed runs.
+    if (auto allowed = trusted.check(std::string(bundlePath) + "/" + *executable, module); !allowed)
+        return allowed;
     // Global, so the classes and type information of the module are one with those of
     // every other module that the host loads.
     if (dlopen(module.c_str(), RTLD_NOW | RTLD_GLOBAL) == nullptr) {
         const char* reason = dlerror();
-        return Error{Error::Kind::Unreadable, reason != nullptr ? reason : "cannot load " + module};
+        return Error{Error::Kind::Unreadable, reason != nullptr ? reason : "cannot load " + module.string()};
     }
     return {};
 }
@@ -30,11 +36,12 @@ foundation::Result<void> loadModule(const foundation::Bundle& bundle) {
 } // namespace
 
 foundation::Result<std::shared_ptr<UIViewController>>
-PreferenceBundle::loadPrincipalController(std::string_view bundlePath) {
+PreferenceBundle::loadPrincipalController(std::string_view bundlePath,
+                                          const foundation::TrustedCode& trusted) {
     auto bundle = foundation::Bundle::atDevicePath(bundlePath);
     if (!bundle)
         return Error{Error::Kind::Missing, std::string(bundlePath) + " is not installed"};
-    if (auto loaded = loadModule(*bundle); !loaded)
+    if (auto loaded = loadModule(bundlePath, *bundle, trusted); !loaded)
         return loaded.error();
     auto principalClass = bundle->infoDictionary().string("NSPrincipalClass");
     if (!principalClass)

@@ -12,10 +12,15 @@
 
 class UIViewController;
 
+namespace foundation {
+class TrustedCode;
+}
+
 class PreferenceBundle {
 public:
     // bundlePath is a device path ("/Library/PreferenceBundles/VelmoPrefs.bundle").
-    // A module stays loaded for the process's life, as its classes stay registered.
+    // A module stays loaded for the process's life, as its classes stay registered. A
+    // module that trusted does not allow is refused, never loaded.
     static foundation::Result<std::shared_ptr<UIViewController>>
-    loadPrincipalController(std::string_view bundlePath);
+    loadPrincipalController(std::string_view bundlePath, const foundation::TrustedCode& trusted);
 };

@@ -6,8 +6,9 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
-SettingsApp::SettingsApp()
-    : list_(std::make_shared<SettingsListController>(
+SettingsApp::SettingsApp(foundation::TrustedCode trusted)
+    : trusted_(std::move(trusted)),
+      list_(std::make_shared<SettingsListController>(
           SettingsEntry::installed(),
           // A row whose bundle does not load shows nothing, as in the Settings app.
           [this](const SettingsEntry& entry) { (void)openEntry(entry); })),
@@ -23,7 +24,7 @@ void SettingsApp::makeKeyAndVisible() {
 }
 
 foundation::Result<std::shared_ptr<UIViewController>> SettingsApp::openEntry(const SettingsEntry& entry) {
-    auto pane = PreferenceBundle::loadPrincipalController(entry.bundlePath());
+    auto pane = PreferenceBundle::loadPrincipalController(entry.bundlePath(), trusted_);
     if (!pane)
         return pane.error();
     showPane(*pane);

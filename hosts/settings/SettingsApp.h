@@ -8,6 +8,7 @@
 
 #include "hosts/settings/SettingsEntry.h"
 #include "platform/foundation/Result.h"
+#include "platform/foundation/TrustedCode.h"
 
 #include <memory>
 
@@ -18,8 +19,9 @@ class UIWindow;
 
 class SettingsApp {
 public:
-    // Reads the installed entries of the current device root.
-    SettingsApp();
+    // Reads the installed entries of the current device root; their bundles' modules load
+    // when trusted allows them.
+    explicit SettingsApp(foundation::TrustedCode trusted);
     ~SettingsApp();
     SettingsApp(const SettingsApp&) = delete;
     SettingsApp& operator=(const SettingsApp&) = delete;
@@ -36,6 +38,7 @@ public:
     const std::shared_ptr<SettingsListController>& listController() const { return list_; }
 
 private:
+    foundation::TrustedCode trusted_;
     std::shared_ptr<SettingsListController> list_;
     std::shared_ptr<UINavigationController> navigation_;
     std::shared_ptr<UIWindow> window_;

@@ -8,7 +8,8 @@
 // stay inside the process. With --port, the web display serves the screen on that port
 // (0: a free one); with --listen-fd, on the listening socket the launcher passed as that
 // descriptor (the launcher keeps it, so the port outlives this host). The token comes in
-// the environment variable VELMO_DISPLAY_TOKEN, which only this user can read.
+// the environment variable VELMO_DISPLAY_TOKEN, which only this user can read; the
+// modules it may load, in VELMO_TRUSTED_CODE (none without it).
 
 #include "hosts/common/DeviceLanguage.h"
 #include "hosts/common/HostOptions.h"
@@ -22,6 +23,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TrustedCode.h"
 #include "platform/notify/JournalRelay.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/springboard/ApplicationIconProvider.h"
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
         relay.emplace();
     }
     {
-        SettingsApp app;
+        // The launcher says in the environment which modules it installed.
+        SettingsApp app(foundation::TrustedCode::fromEnvironment());
         app.makeKeyAndVisible();
         // Declared after the app, so the display goes before the screens it shows.
         std::unique_ptr<display::DisplayServer> display;

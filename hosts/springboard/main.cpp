@@ -15,6 +15,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TrustedCode.h"
 #include "platform/notify/JournalRelay.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/springboard/MainBundle.h"
@@ -32,9 +33,10 @@ namespace {
 constexpr const char* springBoardIdentifier = "com.apple.springboard";
 constexpr const char* springBoardExecutable = "SpringBoard";
 
+// The launcher says in the environment which modules it installed; only those load.
 void loadSubstrateModules() {
-    for (const auto& module :
-         springboard::SubstrateLoader::loadModules(springBoardIdentifier, springBoardExecutable)) {
+    for (const auto& module : springboard::SubstrateLoader::loadModules(
+             springBoardIdentifier, springBoardExecutable, foundation::TrustedCode::fromEnvironment())) {
         if (module)
             std::printf("velmo-springboard: loaded %s\n", module->c_str());
         else

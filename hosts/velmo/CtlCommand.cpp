@@ -194,6 +194,8 @@ Result<void> printAddress(DisplayClient&, const Invocation&) {
 Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
     const std::string& file = invocation.words[0];
     auto preset = foundation::PropertyListFile::readHost(file);
+    if (preset.status == foundation::PropertyListRead::Status::Missing)
+        return Error{Error::Kind::Missing, file + " does not exist"};
     if (!preset.hasDictionary())
         return Error{Error::Kind::Invalid, file + " holds no property-list dictionary"};
     auto session = DeviceBusSession::join();

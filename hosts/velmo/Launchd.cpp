@@ -147,12 +147,15 @@ bool Launchd::mayRestartAgain() {
 Result<void> Launchd::startUserInterface() {
     const std::string root = configuration_.root.string();
     const std::string& bus = bus_.address();
+    // A host loads only the modules this record allows; the root cannot forge it.
+    const std::string trustedCode = std::string(foundation::TrustedCode::environmentVariable) + "=" +
+                                    configuration_.trustedCode.environmentValue();
     if (auto started = startHost(backboardd_, "backboardd", devicePath(device::backboarddPath), {}); !started)
         return started;
     if (auto recorded = recordPid(device::backboarddPidPath, backboardd_->pid()); !recorded)
         return recorded;
     if (auto started = startHost(springBoard_, "velmo-springboard", configuration_.build.springBoardHost,
-                                 {"--root", root, "--bus", bus});
+                                 {"--root", root, "--bus", bus}, {.environment = {trustedCode}});
         !started)
         return started;
     if (auto ready = waitUntil([this] { return ready_.contains(springBoard_.get()); }, "SpringBoard"); !ready)
@@ -162,7 +165,7 @@ Result<void> Launchd::startUserInterface() {
     if (auto started = startHost(settings_, "velmo-settings", configuration_.build.settingsHost,
                                  {"--root", root, "--bus", bus, "--listen-fd",
                                   std::to_string(ChildProcess::passedDescriptorNumber)},
-                                 {.environment = {"VELMO_DISPLAY_TOKEN=" + configuration_.token},
+                                 {.environment = {"VELMO_DISPLAY_TOKEN=" + configuration_.token, trustedCode},
                                   .passedDescriptor = configuration_.displaySocket});
         !started)
         return started;

@@ -14,6 +14,7 @@
 #include "hosts/velmo/ChildProcess.h"
 #include "hosts/velmo/JournalService.h"
 #include "platform/foundation/Result.h"
+#include "platform/foundation/TrustedCode.h"
 #include "platform/notify/PrivateBus.h"
 
 #include <chrono>
@@ -38,6 +39,8 @@ public:
         std::function<foundation::Result<void>(const std::string& busAddress)> busStarted;
         // The display's listening socket, which stays open as long as the launcher.
         int displaySocket = -1;
+        // The modules the hosts may load, handed to them in their environment.
+        foundation::TrustedCode trustedCode;
         std::string token;
         // Where processes starting and ending are journaled; none in tests without a journal.
         JournalService* journal = nullptr;

@@ -36,8 +36,10 @@ namespace {
 constexpr std::size_t tokenBytes = 32;
 constexpr int usageStatus = 64;
 constexpr const char* usage =
-    "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]\n"
-    "  boots the simulated device and prints the display's address\n";
+    "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE] "
+    "[--allow-modules]\n"
+    "  boots the simulated device and prints the display's address; the hosts load only the\n"
+    "  modules this build installed, unless --allow-modules lets them load any the root holds\n";
 // The key of the installed bundle's Info.plist that names the preset address.
 constexpr const char* presetAddressKey = "VLMPresetServerURL";
 
@@ -49,6 +51,8 @@ struct RunOptions {
     std::optional<std::string> language;
     // The file the stand-in preset server serves, if any.
     std::optional<fs::path> presetFile;
+    // Whether the hosts may load modules that this build did not install.
+    bool allowModules = false;
 };
 
 Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
@@ -78,8 +82,17 @@ Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
     auto presetFile = commandLine.takeOption("--preset-server");
     if (!presetFile)
         return presetFile.error();
-    if (*presetFile)
+    if (*presetFile) {
         options.presetFile = fs::absolute(**presetFile);
+        // Served afresh on every request, so it may change later; but one that is not
+        // there at all is a mistyped name, better said now than as a 404 later.
+        std::error_code error;
+        if (!fs::is_regular_file(*options.presetFile, error))
+            return Error{Error::Kind::Invalid,
+                         "--preset-server: " + options.presetFile->string() +
+                             (fs::exists(*options.presetFile, error) ? " is not a file" : " does not exist")};
+    }
+    options.allowModules = commandLine.takeFlag("--allow-modules");
     if (!commandLine.words().empty())
         return Error{Error::Kind::Invalid, "unexpected argument " + commandLine.words().front()};
     return options;
@@ -154,6 +167,8 @@ private:
     // Kept by the launcher for as long as it runs, so the port is never free meanwhile.
     std::optional<http::ListeningSocket> display_;
     int signals_ = -1;
+    // The modules the hosts may load.
+    foundation::TrustedCode trustedCode_;
     std::unique_ptr<device::PresetServer> presetServer_;
     // Before launchd, which journals the hosts' ends as it stops them.
     std::unique_ptr<JournalService> journal_;
@@ -205,8 +220,10 @@ Result<void> Boot::start(const RunOptions& options) {
                                                     ? " (stop it, or choose another --port)"
                                                     : "")};
     display_.emplace(std::move(*display));
-    if (auto installed = device::DeviceInstallation::install(*build, firstUse); !installed)
-        return installed;
+    auto installed = device::DeviceInstallation::install(*build, firstUse);
+    if (!installed)
+        return installed.error();
+    trustedCode_ = options.allowModules ? foundation::TrustedCode::anyModule() : std::move(*installed);
     if (options.language) {
         if (auto chosen = DeviceLanguage::choose(*options.language); !chosen)
             return chosen;
@@ -256,6 +273,7 @@ Result<void> Boot::startDevice(const device::BuildOutputs& build, const RunOptio
         .busFolder = busFolder,
         .busStarted = [this](const std::string& address) { return busStarted(address); },
         .displaySocket = display_->descriptor(),
+        .trustedCode = trustedCode_,
         .token = *token,
         .journal = journal_.get(),
     };

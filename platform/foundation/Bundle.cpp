@@ -79,6 +79,11 @@ std::optional<std::string> Bundle::bundleIdentifier() const {
     return infoDictionary_.string("CFBundleIdentifier");
 }
 
+std::optional<std::string> Bundle::executableName() const {
+    std::string name = infoDictionary_.string("CFBundleExecutable").value_or(hostPath_.stem().string());
+    return DeviceRoot::isPlainFileName(name) ? std::optional(name) : std::nullopt;
+}
+
 std::vector<std::string> Bundle::languageFolders() {
     std::vector<std::string> folders;
     std::string preferred = preferredLanguage();

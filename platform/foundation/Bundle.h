@@ -34,6 +34,9 @@ public:
     // Its Info.plist (XML or binary); empty when missing or unreadable.
     const Dictionary& infoDictionary() const { return infoDictionary_; }
     std::optional<std::string> bundleIdentifier() const;
+    // The file name of its module: "CFBundleExecutable", else the bundle's name without
+    // its extension; nullopt when that is not a plain file name.
+    std::optional<std::string> executableName() const;
 
     // "name.type" (or "name" when the type is empty) in the bundle folder, then in the
     // preferred language's folder, then in English's; nullopt when absent or when the

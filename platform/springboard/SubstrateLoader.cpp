@@ -17,10 +17,12 @@ using foundation::Result;
 constexpr std::string_view filterSuffix = ".plist";
 constexpr std::string_view moduleSuffix = ".dylib";
 
-Result<std::string> load(const std::string& modulePath) {
+Result<std::string> load(const std::string& modulePath, const foundation::TrustedCode& trusted) {
     std::optional<std::filesystem::path> hostPath = foundation::DeviceRoot::resolve(modulePath);
     if (!hostPath)
         return Error{Error::Kind::Missing, modulePath + ": not a device path"};
+    if (auto allowed = trusted.check(modulePath, *hostPath); !allowed)
+        return allowed.error();
     // Never closed: a module's registrations stay for the process's life.
     if (::dlopen(hostPath->c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) {
         const char* reason = ::dlerror();
@@ -50,10 +52,11 @@ std::vector<Result<std::string>> SubstrateLoader::modulesFor(std::string_view bu
 }
 
 std::vector<Result<std::string>> SubstrateLoader::loadModules(std::string_view bundleIdentifier,
-                                                              std::string_view executableName) {
+                                                              std::string_view executableName,
+                                                              const foundation::TrustedCode& trusted) {
     std::vector<Result<std::string>> outcomes;
     for (Result<std::string>& module : modulesFor(bundleIdentifier, executableName))
-        outcomes.push_back(module ? load(*module) : std::move(module));
+        outcomes.push_back(module ? load(*module, trusted) : std::move(module));
     return outcomes;
 }
 

@@ -196,6 +196,21 @@ TEST_F(DeviceInstallationTest, APathThatCannotBeInstalledSafelyIsNamedAndTheRoot
     EXPECT_NE(looped.error().message.find("link loop"), std::string::npos) << looped.error().message;
 }
 
+// What the install records is what the hosts may load: its own two modules, as they are.
+TEST_F(DeviceInstallationTest, RecordsTheModulesItInstalledByPathAndContent) {
+    auto trusted = DeviceInstallation::install(build, true);
+    ASSERT_TRUE(trusted);
+    const std::string bundleModule = "/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs";
+    for (const std::string& module : {std::string(device::substrateModulePath), bundleModule})
+        EXPECT_TRUE(trusted->check(module, inRoot(module))) << module;
+    const std::string other = "/Library/MobileSubstrate/DynamicLibraries/Other.dylib";
+    writeFile(inRoot(other), "dylib first");
+    EXPECT_FALSE(trusted->check(other, inRoot(other)))
+        << "a module it did not install, though the same bytes";
+    writeFile(inRoot(bundleModule), "changed in the root");
+    EXPECT_FALSE(trusted->check(bundleModule, inRoot(bundleModule)));
+}
+
 TEST_F(DeviceInstallationTest, DemoApplicationsComeOnlyWithTheFirstUse) {
     ASSERT_TRUE(DeviceInstallation::install(build, true));
     fs::remove_all(inRoot("/Applications/Mail.app"));

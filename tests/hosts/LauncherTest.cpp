@@ -589,6 +589,55 @@ TEST(Launcher, ABusThatCannotComeBackStopsTheDeviceSayingWhy) {
     EXPECT_FALSE(fs::exists(device.root() / fs::path(device::ticketPath).relative_path()));
 }
 
+// A device root is code: a module it brings with it, whose filter names SpringBoard, is
+// not loaded unless `--allow-modules` says so; the modules of this build always are.
+TEST(Launcher, OnlyTheModulesVelmoRunInstalledAreLoaded) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    ASSERT_TRUE(device.interrupt());
+    const fs::path modules = device.root() / "Library/MobileSubstrate/DynamicLibraries";
+    fs::copy_file(SUBSTRATE_FIXTURE_MODULE, modules / "Intruder.dylib");
+    fs::copy_file(modules / "VelmoApplist.plist", modules / "Intruder.plist");
+    const std::string intruder = "/Library/MobileSubstrate/DynamicLibraries/Intruder.dylib";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "velmo-springboard: skipped: " + intruder + " was not installed by velmo run"},
+        {{"--allow-modules"}, "velmo-springboard: loaded " + intruder},
+    };
+    for (const auto& [options, expected] : cases) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(device.boot(options, launcher::ChildProcess::Errors::Captured));
+        const auto& lines = device.lines();
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.starts_with(expected); }),
+                  lines.end());
+        EXPECT_NE(
+            std::find(
+                lines.begin(), lines.end(),
+                "velmo-springboard: loaded /Library/MobileSubstrate/DynamicLibraries/VelmoApplist.dylib"),
+            lines.end());
+        expectTheAppPickerLists(device, "Mail");
+        ASSERT_TRUE(device.interrupt());
+    }
+}
+
+// Mistyped files are named at once, not found missing later.
+TEST(Launcher, AFileThatIsNotThereIsSaidToBeMissing) {
+    SKIP_WITHOUT_FULL_BUILD();
+    Outcome server = VelmoProgram::run({"run", "--preset-server", "/nonexistent/preset.plist"});
+    EXPECT_EQ(server.status, 64);
+    EXPECT_NE(server.output.find("--preset-server: /nonexistent/preset.plist does not exist"),
+              std::string::npos)
+        << server.output;
+
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    Outcome preset = device.ctl({"preset", "/nonexistent/preset.plist"});
+    EXPECT_EQ(preset.status, 1);
+    EXPECT_NE(preset.output.find("/nonexistent/preset.plist does not exist"), std::string::npos)
+        << preset.output;
+}
+
 TEST(Launcher, CommandsCheckTheirArguments) {
     const std::vector<std::vector<std::string>> malformed = {
         {"run", "--port", "http"},
@@ -602,6 +651,7 @@ TEST(Launcher, CommandsCheckTheirArguments) {
         {"defaults", "read-type", "lan.kavor.velmo.prefs"},
         {"monitor", "--kind"},
         {"monitor", "--kind", "everything"},
+        {"run", "--preset-server", "/nonexistent/preset.plist"},
     };
     for (const auto& arguments : malformed)
         EXPECT_EQ(VelmoProgram::run(arguments).status, 64) << arguments.front() << " " << arguments.back();

@@ -95,6 +95,7 @@ public:
             return false;
         launcher_ = std::move(*child);
         address_.clear();
+        lines_.clear();
         VelmoProgram::readLines(*launcher_, patience, [this](std::string_view line) {
             lines_.emplace_back(line);
             if (line.starts_with("http://127.0.0.1:"))

@@ -67,7 +67,7 @@ public:
     }
 
     TestDevice device;
-    SettingsApp app;
+    SettingsApp app{foundation::TrustedCode::anyModule()};
     std::shared_ptr<int> presets = std::make_shared<int>(0);
     std::shared_ptr<CountingRootPane> pane = std::make_shared<CountingRootPane>(presets);
 };

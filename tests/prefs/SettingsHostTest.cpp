@@ -11,11 +11,15 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/prefs/PaneScreen.h"
 #include "tests/prefs/TestDevice.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using foundation::Dictionary;
 using foundation::Recorder;
+namespace fs = std::filesystem;
 using namespace prefs::testsupport;
 
 namespace {
@@ -45,6 +49,15 @@ public:
         return pane ? std::dynamic_pointer_cast<PSListController>(*pane) : nullptr;
     }
 
+    // The record velmo run makes of the bundle's module as it installs it.
+    static foundation::TrustedCode installedModule() {
+        foundation::TrustedCode trusted;
+        EXPECT_TRUE(
+            trusted.add(std::string(modulePath), device->root() / fs::path(modulePath).relative_path()));
+        return trusted;
+    }
+
+    static constexpr std::string_view modulePath = "/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs";
     static TestDevice* device;
 };
 
@@ -60,7 +73,7 @@ struct SubPane {
 } // namespace
 
 TEST_F(SettingsHostTest, PrincipalPaneIsCreatedByNameTwoNavigationLevelsDeep) {
-    SettingsApp app;
+    SettingsApp app(installedModule());
     auto pane = openVelmo(app);
     ASSERT_NE(pane, nullptr);
 
@@ -73,7 +86,7 @@ TEST_F(SettingsHostTest, PrincipalPaneIsCreatedByNameTwoNavigationLevelsDeep) {
 }
 
 TEST_F(SettingsHostTest, LinkRowsOpenTheSubPanesWithTheirOwnFiles) {
-    SettingsApp app;
+    SettingsApp app(installedModule());
     auto pane = openVelmo(app);
     ASSERT_NE(pane, nullptr);
     const std::vector<SubPane> subPanes{
@@ -105,8 +118,30 @@ TEST_F(SettingsHostTest, LinkRowsOpenTheSubPanesWithTheirOwnFiles) {
     }
 }
 
+// A device root is code: a bundle's module that velmo run did not install, or one
+// changed since, is refused before it can run, and the row opens nothing.
+TEST_F(SettingsHostTest, AModuleVelmoRunDidNotInstallIsNeverLoaded) {
+    foundation::TrustedCode otherContent;
+    testsupport::TemporaryFolder folder;
+    std::ofstream(folder.path() / "other") << "another build";
+    ASSERT_TRUE(otherContent.add(std::string(modulePath), folder.path() / "other"));
+    const std::pair<foundation::TrustedCode, const char*> cases[] = {
+        {foundation::TrustedCode(), "was not installed by velmo run"},
+        {otherContent, "changed since velmo run installed it"},
+    };
+    for (const auto& [trusted, reason] : cases) {
+        SCOPED_TRACE(reason);
+        SettingsApp app(trusted);
+        app.makeKeyAndVisible();
+        auto pane = app.openEntry(app.listController()->entries().front());
+        ASSERT_FALSE(pane.ok());
+        EXPECT_NE(pane.error().message.find(reason), std::string::npos) << pane.error().message;
+        EXPECT_EQ(app.navigationController()->viewControllers().size(), 1u);
+    }
+}
+
 TEST_F(SettingsHostTest, BundleThatIsNotInstalledOpensNothing) {
-    SettingsApp app;
+    SettingsApp app{foundation::TrustedCode::anyModule()};
     app.makeKeyAndVisible();
     auto pane = app.openEntry(SettingsEntry{"Missing", "Missing"});
     EXPECT_FALSE(pane.ok());

@@ -58,7 +58,7 @@ public:
 
     TestDevice device;
     ::testsupport::TemporaryFolder bundle;
-    SettingsApp app;
+    SettingsApp app{foundation::TrustedCode::anyModule()};
     std::shared_ptr<TestPane> pane;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// A real SpringBoard host process for a test: started on a device root and a bus, its
-// output read through the main run loop, ended with SIGTERM.
+// A real SpringBoard host process for a test: started on a device root and a bus, told
+// which modules it may load as the launcher tells it, its output read through the main
+// run loop, ended with SIGTERM.
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TrustedCode.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,14 +15,17 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 class SpringBoardHost {
 public:
-    SpringBoardHost(const std::filesystem::path& root, const std::string& busAddress) {
+    SpringBoardHost(const std::filesystem::path& root, const std::string& busAddress,
+                    const foundation::TrustedCode& trusted) {
         int pipe[2];
         if (::pipe2(pipe, O_CLOEXEC) != 0)
             return;
@@ -33,7 +38,17 @@ public:
         char* arguments[] = {program.data(),      const_cast<char*>("--root"),
                              rootArgument.data(), const_cast<char*>("--bus"),
                              address.data(),      nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) != 0)
+        std::vector<std::string> environment{std::string(foundation::TrustedCode::environmentVariable) + "=" +
+                                             trusted.environmentValue()};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (!std::string_view(*entry).starts_with(foundation::TrustedCode::environmentVariable))
+                environment.emplace_back(*entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, envp.data()) != 0)
             pid_ = -1;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(pipe[1]);

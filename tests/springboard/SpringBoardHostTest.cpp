@@ -44,13 +44,16 @@ protected:
         notify::NotificationTransport::useInProcess();
     }
 
-    void installResponder() const {
-        std::filesystem::copy_file(VELMO_APPLIST_MODULE, hostPath(modulesFolder + "/VelmoApplist.dylib"));
+    // As velmo run installs it, recording the module it may load.
+    void installResponder() {
+        const std::string module = modulesFolder + "/VelmoApplist.dylib";
+        std::filesystem::copy_file(VELMO_APPLIST_MODULE, hostPath(module));
         std::filesystem::copy_file(VELMO_APPLIST_FILTER, hostPath(modulesFolder + "/VelmoApplist.plist"));
+        ASSERT_TRUE(trusted_.add(module, hostPath(module)));
     }
 
     void startHost() {
-        host_ = std::make_unique<SpringBoardHost>(root(), bus_.address());
+        host_ = std::make_unique<SpringBoardHost>(root(), bus_.address(), trusted_);
         ASSERT_TRUE(host_->waitForOutput("ready\n")) << host_->output();
     }
 
@@ -62,6 +65,7 @@ protected:
 
     std::unique_ptr<SpringBoardHost> host_;
     std::unique_ptr<AppListAnswers> answers_;
+    foundation::TrustedCode trusted_;
 
 private:
     testsupport::TemporaryFolder busFolder_;

@@ -115,13 +115,50 @@ TEST_F(SubstrateLoading, LoadsAMatchingModuleAndReportsOneThatCannotLoad) {
         modulesFolder + "/Absent.plist",
         Dictionary{{"Filter", Dictionary{{"Bundles", Array{"com.apple.springboard"}}}}}));
 
-    std::vector<std::string> outcomes =
-        paths(SubstrateLoader::loadModules("com.apple.springboard", "SpringBoard"));
+    std::vector<std::string> outcomes = paths(SubstrateLoader::loadModules(
+        "com.apple.springboard", "SpringBoard", foundation::TrustedCode::anyModule()));
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_TRUE(outcomes[0].starts_with("error: " + modulesFolder + "/Absent.dylib")) << outcomes[0];
     EXPECT_TRUE(outcomes[1].starts_with("error: " + modulesFolder + "/Corrupt.dylib")) << outcomes[1];
     EXPECT_EQ(outcomes[2], modulesFolder + "/Fixture.dylib");
     EXPECT_NE(runtime::Runtime::classNamed("SubstrateFixtureLoaded"), nullptr);
+}
+
+// A device root is code: a module whose filter names SpringBoard loads only when the
+// launcher installed it, with the content it had then. The refused ones never run.
+TEST_F(SubstrateLoading, OnlyModulesTheRecordOfTrustedCodeAllowsAreLoaded) {
+    const Dictionary springBoard{{"Bundles", Array{"com.apple.springboard"}}};
+    installModule("Intruder", springBoard);
+    installModule("Changed", springBoard);
+    installModule("Recorded", springBoard);
+    writeFile(modulesFolder + "/Recorded.dylib", "recorded, but no shared object");
+    foundation::TrustedCode trusted;
+    for (const char* name : {"Changed", "Recorded"}) {
+        std::string module = modulesFolder + "/" + name + ".dylib";
+        ASSERT_TRUE(trusted.add(module, hostPath(module)));
+    }
+    writeFile(modulesFolder + "/Changed.dylib", "changed after the install");
+    const bool fixtureRanBefore = runtime::Runtime::classNamed("SubstrateFixtureLoaded") != nullptr;
+
+    std::vector<std::string> outcomes =
+        paths(SubstrateLoader::loadModules("com.apple.springboard", "SpringBoard", trusted));
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0],
+              "error: " + modulesFolder +
+                  "/Changed.dylib changed since velmo run installed it (--allow-modules loads it anyway)");
+    EXPECT_EQ(outcomes[1],
+              "error: " + modulesFolder +
+                  "/Intruder.dylib was not installed by velmo run (--allow-modules loads it anyway)");
+    // Allowed, it got as far as the dynamic loader.
+    EXPECT_TRUE(outcomes[2].starts_with("error: " + modulesFolder + "/Recorded.dylib: ")) << outcomes[2];
+    EXPECT_EQ(outcomes[2].find("velmo run"), std::string::npos) << outcomes[2];
+    if (!fixtureRanBefore) {
+        EXPECT_EQ(runtime::Runtime::classNamed("SubstrateFixtureLoaded"), nullptr) << "a refused module ran";
+    }
+
+    auto nothing = paths(SubstrateLoader::loadModules("com.apple.springboard", "SpringBoard", {}));
+    for (const std::string& outcome : nothing)
+        EXPECT_NE(outcome.find("was not installed by velmo run"), std::string::npos) << outcome;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using namespace prefs::testsupport;
 TEST(RuleLinkRows, OpenTheReplacementAndKeywordLists) {
     TestDevice device;
     device.installBundle();
-    SettingsApp app;
+    SettingsApp app{foundation::TrustedCode::anyModule()};
     app.makeKeyAndVisible();
     auto pane = std::make_shared<VLMRootListController>();
     app.showPane(pane);

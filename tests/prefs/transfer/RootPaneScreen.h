@@ -78,7 +78,7 @@ protected:
     }
 
     TestDevice device;
-    SettingsApp app;
+    SettingsApp app{foundation::TrustedCode::anyModule()};
     std::shared_ptr<VLMRootListController> pane = std::make_shared<VLMRootListController>();
 };
 
