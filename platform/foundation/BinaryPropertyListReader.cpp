@@ -181,8 +181,11 @@ std::optional<Value> BinaryPropertyListReader::leaf(std::uint8_t marker, std::ui
         if (!lengthAt(marker, start, length) || !fits(start, length, unitSize))
             return std::nullopt;
         std::string_view contents = bytes_.substr(start, length * unitSize);
-        if ((marker >> 4) == 0x4)
-            return Value(Data{std::vector<std::uint8_t>(contents.begin(), contents.end())});
+        if ((marker >> 4) == 0x4) {
+            // Copied as one block: the bytes of user info can be many.
+            const auto* first = reinterpret_cast<const std::uint8_t*>(contents.data());
+            return Value(Data{std::vector<std::uint8_t>(first, first + contents.size())});
+        }
         return Value(unitSize == 1 ? utf8FromLatin1(contents) : utf8FromUtf16BigEndian(contents));
     }
     case 0x8: {

@@ -86,8 +86,11 @@ std::string BinaryPropertyListWriter::write(const Value& value) {
 std::uint64_t BinaryPropertyListWriter::flattenString(std::string_view text,
                                                       std::variant<const Value*, std::string_view> source) {
     auto [found, added] = stringObjects_.try_emplace(text, objects_.size());
-    if (added)
+    if (added) {
         objects_.push_back({source, {}});
+        // Text outside ASCII takes two bytes per unit, never more than twice its UTF-8.
+        payloadBytes_ += 2 * text.size();
+    }
     return found->second;
 }
 
@@ -97,6 +100,8 @@ std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
     std::uint64_t index = objects_.size();
     objects_.push_back({&value, {}});
     std::vector<std::uint64_t> references;
+    if (const Data* data = value.asData())
+        payloadBytes_ += data->bytes.size();
     if (auto array = value.asArray()) {
         references.reserve(array->size());
         for (const Value& item : *array)
@@ -140,7 +145,7 @@ void BinaryPropertyListWriter::encodeObject(std::string& output, const Object& o
     case Value::Type::Data: {
         const auto& bytes = value.asData()->bytes;
         appendMarker(output, 0x4, bytes.size());
-        output.append(bytes.begin(), bytes.end());
+        output.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return;
     }
     case Value::Type::Array:
@@ -158,6 +163,9 @@ void BinaryPropertyListWriter::encodeObject(std::string& output, const Object& o
 std::string BinaryPropertyListWriter::encode() const {
     std::size_t referenceSize = bytesFor(objects_.size() - 1);
     std::string output = "bplist00";
+    // Each object's marker and count, and its references or number, fit in 2 + 8 + 16
+    // bytes beside its payload; the offset table and trailer in 8 per object and 32.
+    output.reserve(payloadBytes_ + objects_.size() * 34 + 64);
     std::vector<std::uint64_t> offsets;
     offsets.reserve(objects_.size());
     for (const Object& object : objects_) {

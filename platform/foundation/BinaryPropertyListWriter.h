@@ -32,6 +32,9 @@ private:
     void encodeObject(std::string& output, const Object& object, std::size_t referenceSize) const;
 
     std::vector<Object> objects_;
+    // The bytes of the texts and data met while flattening, so that the output is made
+    // room for once rather than grown a doubling at a time.
+    std::size_t payloadBytes_ = 0;
     std::unordered_map<std::string_view, std::uint64_t> stringObjects_;
 };
 

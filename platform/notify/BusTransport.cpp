@@ -6,31 +6,36 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <systemd/sd-bus.h>
 #include <utility>
 
 namespace notify {
 
 namespace {
 
+// sdbus-c++ 1.2 moves an array one element at a time; the sd-bus message it wraps takes
+// and gives a byte array in one call.
+sd_bus_message* sdBusMessageOf(sdbus::Message& message) {
+    struct Access : sdbus::Message {
+        static void* sdbus::Message::*pointer() { return &Access::msg_; }
+    };
+    return static_cast<sd_bus_message*>(message.*Access::pointer());
+}
+
 void appendBytes(sdbus::Message& message, const std::string& bytes) {
-    message.openContainer("y");
-    for (char byte : bytes)
-        message << static_cast<std::uint8_t>(byte);
-    message.closeContainer();
+    if (int result = sd_bus_message_append_array(sdBusMessageOf(message), 'y', bytes.data(), bytes.size());
+        result < 0)
+        throw sdbus::createError(-result, "cannot append the user info");
 }
 
 // Reads an "ay" argument; false when it is missing, of another type or over the cap.
 bool readBytes(sdbus::Message& message, std::string& bytes) {
-    if (!message.enterContainer("y"))
+    const void* data = nullptr;
+    std::size_t size = 0;
+    if (sd_bus_message_read_array(sdBusMessageOf(message), 'y', &data, &size) < 0 ||
+        size > Envelope::maxUserInfoBytes)
         return false;
-    std::uint8_t byte;
-    while (message >> byte) {
-        if (bytes.size() == Envelope::maxUserInfoBytes)
-            return false;
-        bytes.push_back(static_cast<char>(byte));
-    }
-    message.clearFlags();
-    message.exitContainer();
+    bytes.assign(static_cast<const char*>(data), size);
     return true;
 }
 
