@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/display/SampleScreen.h"
 #include "tests/support/ConnectionFlood.h"
+#include "tests/support/HttpClient.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <httplib.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -111,18 +111,18 @@ class StreamWatcher {
 public:
     explicit StreamWatcher(int port)
         : thread_([this, port] {
-              httplib::Client client("127.0.0.1", port);
+              testsupport::HttpClient client(port);
               std::string buffer;
-              client.Get("/events", {{"Authorization", std::string("Bearer ") + token}},
-                         [&](const char* data, std::size_t length) {
-                             buffer.append(data, length);
-                             for (auto end = buffer.find("\n\n"); end != std::string::npos;
-                                  end = buffer.find("\n\n")) {
-                                 take(buffer.substr(0, end));
-                                 buffer.erase(0, end + 2);
-                             }
-                             return !stopping_;
-                         });
+              client.stream("/events", {{"Authorization", std::string("Bearer ") + token}},
+                            [&](std::string_view data) {
+                                buffer.append(data);
+                                for (auto end = buffer.find("\n\n"); end != std::string::npos;
+                                     end = buffer.find("\n\n")) {
+                                    take(buffer.substr(0, end));
+                                    buffer.erase(0, end + 2);
+                                }
+                                return !stopping_;
+                            });
           }) {}
 
     ~StreamWatcher() {
@@ -175,11 +175,11 @@ std::optional<Figures> overHttp(const Case& benchCase, bool flooded = false) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         {
             StreamWatcher stream(port);
-            httplib::Client client("127.0.0.1", port);
-            const httplib::Headers headers{{"Authorization", std::string("Bearer ") + token}};
+            testsupport::HttpClient client(port);
+            const testsupport::HttpHeaders headers{{"Authorization", std::string("Bearer ") + token}};
             for (int iteration = 0; iteration < iterations; ++iteration) {
                 const auto start = Clock::now();
-                auto answer = client.Post("/input", headers, benchCase.input(iteration), "application/json");
+                auto answer = client.post("/input", headers, benchCase.input(iteration), "application/json");
                 if (!answer || answer->status != 200) {
                     break;
                 }

@@ -1,6 +1,6 @@
 #include "hosts/velmo/DisplayClient.h"
 
-#include <httplib.h>
+#include <curl/curl.h>
 
 namespace launcher {
 
@@ -10,40 +10,75 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int connectTimeoutSeconds = 2;
+constexpr long connectTimeoutMilliseconds = 2000;
 // Longer than the display's own wait for the device's main thread.
-constexpr int answerTimeoutSeconds = 10;
+constexpr long answerTimeoutMilliseconds = 10000;
 
-Result<json> answerOf(const httplib::Result& result, int port) {
-    if (!result)
-        return Error{Error::Kind::Io, "the device's display does not answer on port " + std::to_string(port) +
-                                          " (" + httplib::to_string(result.error()) + ")"};
-    json body = json::parse(result->body, nullptr, false);
-    if (result->status == 200 && !body.is_discarded())
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+Result<json> answerOf(long status, const std::string& text) {
+    json body = json::parse(text, nullptr, false);
+    if (status == 200 && !body.is_discarded())
         return body;
+    // The launcher gave up on the device and says why.
+    if (status == 503 && body.is_object() && body.contains("stopped") && body["stopped"].is_string())
+        return Error{Error::Kind::Refused, "the device stopped: " + body["stopped"].get<std::string>()};
     std::string message = body.is_object() && body.contains("error") && body["error"].is_string()
                               ? body["error"].get<std::string>()
-                              : "the display answered " + std::to_string(result->status);
-    return Error{result->status == 409 ? Error::Kind::Refused : Error::Kind::Invalid, message};
+                              : "the display answered " + std::to_string(status);
+    return Error{status == 409 ? Error::Kind::Refused : Error::Kind::Invalid, message};
 }
 
 } // namespace
 
 DisplayClient::DisplayClient(const device::DeviceTicket& ticket)
-    : client_(std::make_unique<httplib::Client>("127.0.0.1", ticket.port)), port_(ticket.port) {
-    client_->set_bearer_token_auth(ticket.token.c_str());
-    client_->set_connection_timeout(connectTimeoutSeconds);
-    client_->set_read_timeout(answerTimeoutSeconds);
-}
-
-DisplayClient::~DisplayClient() = default;
+    : address_("http://127.0.0.1:" + std::to_string(ticket.port)),
+      authorization_("Authorization: Bearer " + ticket.token), port_(ticket.port) {}
 
 Result<json> DisplayClient::screen() {
-    return answerOf(client_->Get("/screen"), port_);
+    return exchange("/screen", nullptr);
 }
 
 Result<json> DisplayClient::input(const json& command) {
-    return answerOf(client_->Post("/input", command.dump(), "application/json"), port_);
+    const std::string body = command.dump();
+    return exchange("/input", &body);
+}
+
+// One request on a connection of its own; a POST when there is a body.
+Result<json> DisplayClient::exchange(const std::string& path, const std::string* body) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr)
+        return Error{Error::Kind::Io, "cannot make an HTTP request"};
+    curl_slist* headers = curl_slist_append(nullptr, authorization_.c_str());
+    if (body != nullptr)
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+    const std::string url = address_ + path;
+    std::string answer;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    // The display is on this machine: no proxy, whatever the environment says.
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, answerTimeoutMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+    if (body != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
+    const CURLcode result = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(handle);
+    if (result != CURLE_OK)
+        return Error{Error::Kind::Io, "the device's display does not answer on port " +
+                                          std::to_string(port_) + " (" + curl_easy_strerror(result) + ")"};
+    return answerOf(status, answer);
 }
 
 } // namespace launcher

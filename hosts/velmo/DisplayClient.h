@@ -6,28 +6,27 @@
 #include "hosts/device/DeviceTicket.h"
 #include "platform/foundation/Result.h"
 
-#include <memory>
 #include <nlohmann/json.hpp>
-
-namespace httplib {
-class Client;
-}
+#include <string>
 
 namespace launcher {
 
 class DisplayClient {
 public:
     explicit DisplayClient(const device::DeviceTicket& ticket);
-    ~DisplayClient();
 
-    // Io when the display does not answer (not started yet, or restarting).
+    // Io when the display does not answer (not started yet, or restarting); Refused with
+    // the launcher's reason when the device has stopped.
     foundation::Result<nlohmann::json> screen();
     // The display's own message when it refuses the input ("nothing called … is on the
     // screen"), as an Invalid or Refused error.
     foundation::Result<nlohmann::json> input(const nlohmann::json& command);
 
 private:
-    std::unique_ptr<httplib::Client> client_;
+    foundation::Result<nlohmann::json> exchange(const std::string& path, const std::string* body);
+
+    std::string address_;
+    std::string authorization_;
     int port_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// One HTTP request as the server hands it to a route: method, path (percent-decoded,
-// without the query), headers, query arguments and the whole body.
+// One HTTP request as the server hands it to a route: method, path, headers, query
+// arguments and the whole body.
 
 #include <string>
 #include <string_view>
@@ -19,7 +19,10 @@ const std::string* findField(const Fields& fields, std::string_view name);
 
 struct Request {
     std::string method;
+    // Percent-decoded, without the query.
     std::string path;
+    // The path and query exactly as the client sent them.
+    std::string target;
     Fields headers;
     Fields query;
     std::string body;

@@ -84,6 +84,8 @@ struct Server::Implementation {
         int descriptor = -1;
         // When the next request's headers are due; none while a request is in.
         std::optional<Clock::time_point> headersDue;
+        // The target of the request being read, as it came.
+        std::string target;
     };
     // A request, from its headers to the end of its answer.
     struct Exchange {
@@ -147,7 +149,8 @@ struct Server::Implementation {
             MHD_OPTION_LISTEN_SOCKET, listening, MHD_OPTION_CONNECTION_LIMIT,
             allowConnections(options.connectionLimit), MHD_OPTION_CONNECTION_TIMEOUT,
             static_cast<unsigned>(options.idleTimeout.count()), MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
-            this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this, MHD_OPTION_END);
+            this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this, MHD_OPTION_URI_LOG_CALLBACK, &onTarget,
+            this, MHD_OPTION_END);
         if (daemon == nullptr) {
             ::close(listening);
             return Error{Error::Kind::Io, "cannot start the HTTP server on port " + std::to_string(port)};
@@ -246,6 +249,13 @@ struct Server::Implementation {
         }
     }
 
+    // Before the target is parsed: keeps it as it came.
+    static void* onTarget(void*, const char* target, MHD_Connection* connection) {
+        if (Connection* state = stateOf(connection))
+            state->target = target;
+        return nullptr;
+    }
+
     static ssize_t readStreamOf(void* exchange, std::uint64_t, char* buffer, size_t maximum) {
         auto& self = *static_cast<Exchange*>(exchange);
         return self.server->fill(self, buffer, maximum);
@@ -303,8 +313,10 @@ struct Server::Implementation {
         bool refusing = false;
         {
             std::lock_guard lock(mutex);
-            if (Connection* state = stateOf(connection))
+            if (Connection* state = stateOf(connection)) {
                 state->headersDue.reset();
+                request.target = std::move(state->target);
+            }
             refusing = stopping;
         }
         if (refusing) {

@@ -10,16 +10,18 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "tests/display/SampleScreen.h"
+#include "tests/support/HttpClient.h"
 
-#include <csignal>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 using display::DisplayServer;
 using display::testing::SampleScreen;
+using testsupport::HttpAnswer;
+using testsupport::HttpClient;
+using testsupport::HttpHeaders;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
@@ -31,10 +33,6 @@ class DisplayServerTest : public ::testing::Test {
 protected:
     SampleScreen screen;
     std::unique_ptr<DisplayServer> server;
-
-    // The server closes the connection of a request it refuses before its body is in, so
-    // the client's writes of the rest fail: with an error, not the end of this process.
-    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 
     void SetUp() override { server = startServer(options()); }
 
@@ -54,8 +52,7 @@ protected:
     // The request runs on another thread while this one, the main thread, serves the display.
     template <typename Call> auto onClient(Call call) {
         return whileServing([this, call] {
-            httplib::Client client("127.0.0.1", server->port());
-            client.set_read_timeout(10);
+            testsupport::HttpClient client(server->port());
             return call(client);
         });
     }
@@ -73,19 +70,20 @@ protected:
         return future.get();
     }
 
-    httplib::Result get(const std::string& path, httplib::Headers headers = bearer()) {
-        return onClient([path, headers](httplib::Client& client) { return client.Get(path, headers); });
+    std::optional<HttpAnswer> get(const std::string& path, HttpHeaders headers = bearer()) {
+        return onClient([path, headers](HttpClient& client) { return client.get(path, headers); });
     }
 
-    httplib::Result post(const std::string& path, const std::string& body,
-                         httplib::Headers headers = bearer(), const std::string& type = "application/json") {
-        return onClient([path, body, headers, type](httplib::Client& client) {
-            return client.Post(path, headers, body, type);
+    std::optional<HttpAnswer> post(const std::string& path, const std::string& body,
+                                   HttpHeaders headers = bearer(),
+                                   const std::string& type = "application/json") {
+        return onClient([path, body, headers, type](HttpClient& client) {
+            return client.post(path, headers, body, type);
         });
     }
 
-    static httplib::Headers bearer() { return {{"Authorization", std::string("Bearer ") + token}}; }
-    httplib::Headers cookie() const {
+    static HttpHeaders bearer() { return {{"Authorization", std::string("Bearer ") + token}}; }
+    HttpHeaders cookie() const {
         return {{"Cookie", "velmo-token-" + std::to_string(server->port()) + "=" + token}};
     }
     std::string ownOrigin() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
@@ -114,7 +112,7 @@ TEST_F(DisplayServerTest, AcceptsInputAndShowsTheNewScreen) {
 
 TEST_F(DisplayServerTest, RefusesRequestsWithoutTheToken) {
     const struct {
-        httplib::Headers headers;
+        HttpHeaders headers;
         int status;
     } cases[] = {
         {{}, 401},
@@ -151,7 +149,7 @@ TEST_F(DisplayServerTest, RefusesAnotherHostName) {
 }
 
 TEST_F(DisplayServerTest, RefusesWritesFromOtherOrigins) {
-    const httplib::Headers cases[] = {
+    const HttpHeaders cases[] = {
         {{"Authorization", std::string("Bearer ") + token}, {"Origin", "http://evil.example"}},
         {{"Authorization", std::string("Bearer ") + token}, {"Sec-Fetch-Site", "cross-site"}},
         {{"Authorization", std::string("Bearer ") + token}, {"Origin", "http://localhost:1"}},
@@ -200,8 +198,8 @@ TEST_F(DisplayServerTest, TheAddressTokenBecomesACookieAndThePageIsLockedDown) {
     auto first = get("/?token=" + std::string(token), {});
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 303);
-    EXPECT_EQ(first->get_header_value("Location"), "/");
-    const std::string setCookie = first->get_header_value("Set-Cookie");
+    EXPECT_EQ(first->header("Location"), "/");
+    const std::string setCookie = first->header("Set-Cookie");
     EXPECT_NE(setCookie.find("velmo-token-" + std::to_string(server->port()) + "=" + token),
               std::string::npos);
     EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
@@ -210,11 +208,11 @@ TEST_F(DisplayServerTest, TheAddressTokenBecomesACookieAndThePageIsLockedDown) {
     auto page = get("/", cookie());
     ASSERT_TRUE(page);
     ASSERT_EQ(page->status, 200);
-    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    EXPECT_NE(page->header("Content-Type").find("text/html"), std::string::npos);
     EXPECT_NE(page->body.find("/app.js"), std::string::npos);
-    EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
-    EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
-    const std::string policy = page->get_header_value("Content-Security-Policy");
+    EXPECT_EQ(page->header("Referrer-Policy"), "no-referrer");
+    EXPECT_EQ(page->header("X-Content-Type-Options"), "nosniff");
+    const std::string policy = page->header("Content-Security-Policy");
     for (const char* directive :
          {"default-src 'self'", "img-src 'self' data:", "font-src 'self'", "style-src 'self'",
           "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'"}) {
@@ -223,7 +221,7 @@ TEST_F(DisplayServerTest, TheAddressTokenBecomesACookieAndThePageIsLockedDown) {
     auto script = get("/app.js", cookie());
     ASSERT_TRUE(script);
     EXPECT_EQ(script->status, 200);
-    EXPECT_NE(script->get_header_value("Content-Type").find("javascript"), std::string::npos);
+    EXPECT_NE(script->header("Content-Type").find("javascript"), std::string::npos);
 
     auto refused = get("/?token=not-the-token-at-all", {});
     ASSERT_TRUE(refused);
@@ -234,11 +232,11 @@ TEST_F(DisplayServerTest, EventsDeliverADescriptionAfterEachChange) {
     std::promise<void> firstScreen;
     std::atomic<bool> sawChange = false;
     auto stream = std::async(std::launch::async, [&] {
-        httplib::Client client("127.0.0.1", server->port());
+        HttpClient client(server->port());
         std::string received;
         bool announced = false;
-        client.Get("/events", bearer(), [&](const char* data, std::size_t length) {
-            received.append(data, length);
+        client.stream("/events", bearer(), [&](std::string_view data) {
+            received.append(data);
             if (!announced && received.find("event: screen") != std::string::npos) {
                 announced = true;
                 firstScreen.set_value();
@@ -271,16 +269,9 @@ TEST_F(DisplayServerTest, StreamsWhoseClientLeftAreEnded) {
     oneStream.heartbeat = 50ms;
     server = startServer(oneStream);
     auto open = [this] {
-        httplib::Client client("127.0.0.1", server->port());
-        int status = 0;
-        auto result = client.Get(
-            "/events", bearer(),
-            [&](const httplib::Response& response) {
-                status = response.status;
-                return true;
-            },
-            [](const char*, std::size_t) { return false; });
-        return status;
+        HttpClient client(server->port());
+        auto answer = client.stream("/events", bearer(), [](std::string_view) { return false; });
+        return answer ? answer->status : 0;
     };
     for (int round = 0; round < 3; ++round) {
         // The client hangs up at once; its worker must be free for the next stream.
@@ -302,9 +293,9 @@ TEST_F(DisplayServerTest, AnswersWhenTheMainThreadIsBusy) {
     auto impatient = options();
     impatient.mainThreadTimeout = 200ms;
     server = startServer(impatient);
-    httplib::Client client("127.0.0.1", server->port());
+    HttpClient client(server->port());
     // This thread is the main thread and does not run its loop meanwhile.
-    auto answer = client.Post("/input", bearer(), toggle, "application/json");
+    auto answer = client.post("/input", bearer(), toggle, "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 503);
     foundation::RunLoop::main().runUntilIdle();
@@ -334,7 +325,7 @@ TEST_F(DisplayServerTest, ServesImagesByIdOnly) {
     auto served = get("/image/" + std::to_string(image->identifier()));
     ASSERT_TRUE(served);
     ASSERT_EQ(served->status, 200);
-    EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(served->header("Content-Type"), "image/png");
     EXPECT_EQ(served->body.size(), sizeof png);
 
     for (const std::string& path :
@@ -383,7 +374,7 @@ TEST_F(DisplayFilesTest, TheShareSheetOffersItsFileForDownload) {
     ASSERT_TRUE(file);
     ASSERT_EQ(file->status, 200);
     EXPECT_EQ(file->body, "<plist/>");
-    EXPECT_NE(file->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+    EXPECT_NE(file->header("Content-Disposition").find("attachment"), std::string::npos);
     EXPECT_EQ(get("/download/1")->status, 404);
 }
 
@@ -435,7 +426,7 @@ TEST_F(DisplayFilesTest, ARegisteredFontIsServedByTheIdItsLabelsGive) {
     auto served = get(font["src"].get<std::string>());
     ASSERT_TRUE(served);
     ASSERT_EQ(served->status, 200);
-    EXPECT_EQ(served->get_header_value("Content-Type"), "font/ttf");
+    EXPECT_EQ(served->header("Content-Type"), "font/ttf");
     EXPECT_EQ(served->body, *foundation::FileSystem::read(hostFile, 1 << 24));
 
     // System fonts carry no address; unknown numbers and names find nothing.

@@ -1,10 +1,11 @@
 #include "platform/foundation/URLLoader.h"
 
+#include "platform/http/Server.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <mutex>
 #include <thread>
 
@@ -17,48 +18,39 @@ namespace {
 class LocalServer {
 public:
     LocalServer() {
-        server_.Get("/body", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("preset body", "text/plain");
-        });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-            response.set_content("not here", "text/plain");
-        });
-        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        server_.get("/body", [](const http::Request&) { return text(200, "preset body"); });
+        server_.get("/missing", [](const http::Request&) { return text(404, "not here"); });
+        server_.get("/slow", [this](const http::Request&) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, 10s, [this] { return stopping_; });
-            response.set_content("late", "text/plain");
+            return text(200, "late");
         });
-        server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(std::string(std::stoul(request.matches[1]), 'x'),
-                                 "application/octet-stream");
+        server_.get(R"(/bytes/(\d+))", [](const http::Request& request) {
+            http::Response response;
+            response.setContent(std::string(std::stoul(request.matches[0]), 'x'), "application/octet-stream");
+            return response;
         });
         // No length is declared, so only the bytes as they arrive can show the size.
-        server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-            std::size_t total = std::stoul(request.matches[1]);
-            response.set_chunked_content_provider("application/octet-stream",
-                                                  [total](std::size_t offset, httplib::DataSink& sink) {
-                                                      if (offset < total)
-                                                          sink.write(std::string(512, 'x').data(), 512);
-                                                      else
-                                                          sink.done();
-                                                      return true;
-                                                  });
+        server_.get(R"(/chunked/(\d+))", [](const http::Request& request) {
+            auto left = std::make_shared<std::size_t>(std::stoul(request.matches[0]));
+            http::Response response;
+            response.setStream({[left]() -> std::optional<std::string> {
+                                    if (*left == 0)
+                                        return std::nullopt;
+                                    *left -= std::min<std::size_t>(*left, 512);
+                                    return std::string(512, 'x');
+                                },
+                                "", 5s},
+                               "application/octet-stream");
+            return response;
         });
-        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect("file:///etc/hostname");
+        server_.get("/to-file", [](const http::Request&) { return redirect("file:///etc/hostname"); });
+        server_.get(R"(/hops/(\d+))", [](const http::Request& request) {
+            int left = std::stoi(request.matches[0]);
+            return left == 0 ? text(200, "arrived") : redirect("/hops/" + std::to_string(left - 1));
         });
-        server_.Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-            int left = std::stoi(request.matches[1]);
-            if (left == 0)
-                response.set_content("arrived", "text/plain");
-            else
-                response.set_redirect("/hops/" + std::to_string(left - 1));
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(1ms);
+        if (!server_.start())
+            ADD_FAILURE() << "the local server cannot start";
     }
 
     ~LocalServer() {
@@ -67,22 +59,30 @@ public:
             stopping_ = true;
         }
         released_.notify_all();
-        server_.stop();
-        thread_.join();
     }
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return "http://127.0.0.1:" + std::to_string(port()) + path;
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    static http::Response text(int status, const std::string& body) {
+        http::Response response(status);
+        response.setContent(body, "text/plain");
+        return response;
+    }
+    static http::Response redirect(const std::string& location) {
+        http::Response response(302);
+        response.setHeader("Location", location);
+        return response;
+    }
+
     std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;
+    // Last, so it stops (and its routes end) before what they use goes.
+    http::Server server_{http::Server::Options{}};
 };
 
 class URLLoaderTest : public ::testing::Test {

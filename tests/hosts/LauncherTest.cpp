@@ -6,10 +6,10 @@
 #include "hosts/device/DevicePaths.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "tests/support/FolderSnapshot.h"
+#include "tests/support/HttpClient.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -39,9 +39,8 @@ std::string recordedPid(const RunningDevice& device) {
 
 // What the display's inspector lists, through its HTTP interface.
 json inspectorEvents(const RunningDevice& device) {
-    httplib::Client client("127.0.0.1", device.port());
-    client.set_bearer_token_auth(device.token().c_str());
-    auto answer = client.Get("/inspector?since=0");
+    testsupport::HttpClient client(device.port());
+    auto answer = client.get("/inspector?since=0", {{"Authorization", "Bearer " + device.token()}});
     return answer && answer->status == 200 ? json::parse(answer->body, nullptr, false) : json::array();
 }
 

@@ -55,6 +55,11 @@ protected:
                                 "text/plain");
             return response;
         });
+        server->get("/raw/(.*)", [](const Request& request) {
+            Response response;
+            response.setContent(request.target + " " + request.matches[0], "text/plain");
+            return response;
+        });
         server->post("/size", [](const Request& request) {
             Response response;
             response.setContent(std::to_string(request.body.size()), "text/plain");
@@ -96,6 +101,7 @@ TEST_F(ServerTest, RoutesSeeTheRequestAndAnswersCarryTheDefaultHeaders) {
          "42 Ab header value"},
         {get("/echo/%34%32", "Connection: close\r\n"), "200", "42  "},
         {get("/echo/x1", "Connection: close\r\n"), "404", "X-Default: everywhere"},
+        {get("/raw/a%20b%2Fc?x=%41", "Connection: close\r\n"), "200", "/raw/a%20b%2Fc?x=%41 a b/c"},
         {get("/own-header", "Connection: close\r\n"), "200", "X-Default: mine"},
         {"POST /echo/1 HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", "404", ""},
         {"POST /size HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", "200",

@@ -1,6 +1,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/http/Server.h"
 #include "platform/preferences/PSSpecifier.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/uikit/ApplicationURLSchemes.h"
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -38,41 +38,31 @@ public:
         const auto resources = std::filesystem::path(VELMO_SOURCE_DIR) / "prefs/resources";
         const std::string avatar = fileBytes(resources / "icon@3x.png"); // 87 x 87 pixels
         const std::string picture = fileBytes(resources / "icon.png");   // 29 x 29 pixels
-        server_.Get(R"(/avatars/twitter/(.+))",
-                    [this, avatar](const httplib::Request&, httplib::Response& response) {
-                        response.set_content(avatar, "image/png");
-                    });
-        server_.Get("/picture.png", [picture](const httplib::Request&, httplib::Response& response) {
-            response.set_content(picture, "image/png");
+        server_.get(R"(/avatars/twitter/(.+))", [avatar](const http::Request&) { return image(avatar); });
+        server_.get("/picture.png", [picture](const http::Request&) { return image(picture); });
+        server_.get("/text", [](const http::Request&) {
+            http::Response response;
+            response.setContent("not a picture", "text/plain");
+            return response;
         });
-        server_.Get("/text", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("not a picture", "text/plain");
-        });
-        server_.Get("/held.png", [this, picture](const httplib::Request&, httplib::Response& response) {
+        server_.get("/held.png", [this, picture](const http::Request&) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, 10s, [this] { return release_; });
-            response.set_content(picture, "image/png");
+            return image(picture);
         });
-        // Recorded before the answer goes out: a logger runs after it, when the test may
-        // already be looking.
-        server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        // Recorded before the answer goes out, as the path came (still percent-encoded).
+        server_.admitWith([this](const http::Request& request) -> std::optional<http::Response> {
             std::lock_guard lock(mutex_);
             paths_.push_back(request.target);
-            return httplib::Server::HandlerResponse::Unhandled;
+            return std::nullopt;
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(1ms);
+        if (!server_.start())
+            ADD_FAILURE() << "the avatar server cannot start";
     }
-    ~AvatarServer() {
-        release();
-        server_.stop();
-        thread_.join();
-    }
+    ~AvatarServer() { release(); }
 
     std::string address(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return "http://127.0.0.1:" + std::to_string(server_.port()) + path;
     }
     std::vector<std::string> paths() const {
         std::lock_guard lock(mutex_);
@@ -85,13 +75,18 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    static http::Response image(const std::string& bytes) {
+        http::Response response;
+        response.setContent(bytes, "image/png");
+        return response;
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
     std::vector<std::string> paths_;
+    // Last, so it stops (and its routes end) before what they use goes.
+    http::Server server_{http::Server::Options{}};
 };
 
 class CreditCell : public LookPaneFixture {
