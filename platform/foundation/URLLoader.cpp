@@ -6,7 +6,6 @@
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 namespace foundation {
@@ -26,10 +25,13 @@ bool hasAllowedScheme(std::string_view url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl's global set-up belongs to the program's start, before other threads run, as
+// its documentation asks: OpenSSL keeps state of the thread that initialises it, which a
+// transfer's thread would leave behind when it ends.
+[[maybe_unused]] const bool curlInitialised = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    return true;
+}();
 
 struct Transfer {
     std::string body;
@@ -69,7 +71,6 @@ Error transferError(CURLcode code, const char* detail) {
 Result<std::string> load(const std::string& url, const URLLoader::Limits& limits) {
     if (!hasAllowedScheme(url))
         return Error{Error::Kind::Refused, "only http and https addresses are loaded"};
-    initialiseCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     if (!handle)
         return Error{Error::Kind::Io, "cannot start a transfer"};
