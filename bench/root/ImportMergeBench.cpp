@@ -2,13 +2,17 @@
 // selected rules and merging them by Overwrite and by Append. The imported document
 // holds N rules of N applications, half of them already in the main file (N rules of five
 // items each), and every application is selected, as the import screen starts.
-// Goal: 5,000 rules well under 100 ms, and 8,000 no slower per rule (the "per rule"
-// column). Sixteen rules of one application, which collect 256 copies, are measured too.
+// Goal: 5,000 rules well under 100 ms, and 8,000 no slower per rule. Sixteen rules of
+// one application, which collect 256 copies, are measured too: well under a second.
 
+#include "bench/support/Figure.h"
+#include "bench/support/MedianReporter.h"
 #include "prefs/filter/FilterRuleStore.h"
 #include "prefs/root/ImportMerge.h"
 
 #include <benchmark/benchmark.h>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,10 +87,80 @@ void appendManyRulesOfOneApp(benchmark::State& state) {
     runMerge(state, mainDocument(0), {{"Enabled", rules}}, ImportMerge::Type::Append);
 }
 
-BENCHMARK(overwrite)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(append)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(appendManyRulesOfOneApp)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(overwrite)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(append)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(appendManyRulesOfOneApp)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+std::optional<bench::MedianReporter::Goal> goalOf(const std::string& name) {
+    if (name == "overwrite/5000" || name == "append/5000")
+        return bench::MedianReporter::Goal{"well under 100 ms", 100};
+    if (name == "appendManyRulesOfOneApp/16")
+        return bench::MedianReporter::Goal{"well under a second", 1000};
+    return std::nullopt;
+}
+
+// The medians, by name, for the figure of time per rule as the lists grow.
+class Medians : public bench::MedianReporter {
+public:
+    Medians() : MedianReporter("import: ", &goalOf) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        MedianReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median")
+                microseconds_[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+
+    // 8,000 rules against 5,000, per rule.
+    void printPerRule(const std::string& merge) const {
+        auto small = microseconds_.find(merge + "/5000");
+        auto large = microseconds_.find(merge + "/8000");
+        if (small == microseconds_.end() || large == microseconds_.end())
+            return;
+        double perRuleSmall = small->second / 5000;
+        double perRuleLarge = large->second / 8000;
+        bench::Figure{"import: " + merge + ", time per rule at 8,000 rules",
+                      bench::Figure::time(perRuleLarge),
+                      "at 5,000 rules " + bench::Figure::time(perRuleSmall),
+                      bench::Figure::number(perRuleLarge / perRuleSmall, 2) + "x",
+                      "no slower per rule",
+                      perRuleLarge <= perRuleSmall}
+            .print();
+    }
+
+private:
+    std::map<std::string, double> microseconds_;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Medians reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPerRule("overwrite");
+    reporter.printPerRule("append");
+    benchmark::Shutdown();
+    return 0;
+}
