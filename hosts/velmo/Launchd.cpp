@@ -47,6 +47,15 @@ void forgetPid(std::string_view path) {
         (void)folder->remove(fs::path(path).filename().string());
 }
 
+// What the page and the terminal call a host when they say why the device stopped.
+std::string plainName(const std::string& host) {
+    if (host == "velmo-settings")
+        return "The Settings app (velmo-settings)";
+    if (host == "velmo-springboard")
+        return "SpringBoard (velmo-springboard)";
+    return host;
+}
+
 } // namespace
 
 Launchd::Launchd(Configuration configuration, int signals)
@@ -194,10 +203,10 @@ Result<void> Launchd::respring(const ChildProcess& ended) {
     // A respring ends backboardd on purpose, as often as the user likes; a host that
     // keeps ending by itself is given up on.
     if (&ended != backboardd_.get() && !mayRestartAgain())
-        return Error{Error::Kind::Refused, ended.name() + " kept ending by itself (" +
-                                               std::to_string(restarts_.size()) +
-                                               " times within a minute, the last time with " +
-                                               ended.exitDescription() + "); giving up"};
+        return Error{Error::Kind::Refused,
+                     plainName(ended.name()) + " ended unexpectedly " + std::to_string(restarts_.size()) +
+                         " times within a minute (the last time: " + ended.exitDescription() +
+                         "), so the device was stopped"};
     stopUserInterface();
     if (auto started = startUserInterface(); !started)
         return started;

@@ -170,7 +170,8 @@ TEST(DisplayPort, AfterGivingUpTheAddressSaysWhyUntilCtrlC) {
     const json body = json::parse(answer.substr(answer.find("\r\n\r\n") + 4), nullptr, false);
     ASSERT_TRUE(body.is_object()) << answer;
     const std::string reason = body.value("stopped", "");
-    EXPECT_NE(reason.find("velmo-settings kept ending by itself"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("The Settings app (velmo-settings) ended unexpectedly 6 times"), std::string::npos)
+        << reason;
     EXPECT_FALSE(canListen(device.port(), true, true));
 
     auto status = device.interrupt();
