@@ -4,9 +4,11 @@
 import { setUpChrome, showConnection } from './chrome.js';
 import { listen } from './dom.js';
 import { addInspectorEvent, setUpInspector } from './inspector.js';
-import { whenStopped } from './net.js';
+import { whenImagesArrive } from './images.js';
+import { hasToken, whenRefused, whenStopped } from './net.js';
 import { render } from './render.js';
-import { showStopped } from './stopped.js';
+import { state } from './state.js';
+import { showStopped, showTokenNeeded } from './stopped.js';
 import { connect } from './stream.js';
 import { reportScroll } from './table.js';
 
@@ -19,4 +21,7 @@ screen.addEventListener('scroll', (event) => {
 setUpChrome();
 setUpInspector();
 whenStopped(showStopped);
-connect({ onScreen: render, onInspector: addInspectorEvent, onConnection: showConnection });
+whenRefused(showTokenNeeded);
+whenImagesArrive(() => { if (state.description) render(state.description); });
+if (hasToken()) connect({ onScreen: render, onInspector: addInspectorEvent, onConnection: showConnection });
+else showTokenNeeded();

@@ -8,7 +8,6 @@ export const state = {
   optimistic: new Map(),    // control id -> { value, until }: shown before the device confirms it
   dragged: null,
   banner: null,             // { key, settled } of the banner last shown
-  fonts: new Set(),         // addresses of the device's fonts already loaded
   pressing: null,           // the Began input of the press being made, until it ends
   focusAfterRender: null,   // the data-id to focus once the next description shows
   layerFocus: new Map(),    // layer key -> the element focused before it opened

@@ -3,8 +3,8 @@
 // sit where the device put them; stack views lay out their arranged views themselves.
 
 import { el, on, px } from './dom.js';
+import { imageAddress, loadFont } from './images.js';
 import { composing, endEditing, madeNow, send, typed } from './input.js';
-import { toast } from './notice.js';
 import { state } from './state.js';
 import { tableView } from './table.js';
 
@@ -66,16 +66,6 @@ function viewOfKind(description, context) {
   }
 }
 
-// A font the device registered is loaded from the display once, under its PostScript
-// name, which the labels that use it name as their family.
-function loadFont(font) {
-  if (state.fonts.has(font.src) || !/^\/font\/\d+$/.test(font.src)) return;
-  const face = new FontFace(font.name, `url(${font.src})`);
-  state.fonts.add(font.src);
-  document.fonts.add(face);
-  face.load().catch(() => toast(`The font ${font.name} did not load`));
-}
-
 function fontStyle(font) {
   if (!font) return {};
   if (font.name && typeof font.src === 'string') loadFont(font);
@@ -92,11 +82,12 @@ export function label(description) {
 }
 
 function picture(image, fit) {
-  if (!image || typeof image.src !== 'string' || !image.src.startsWith('/image/')) {
+  const address = typeof image?.src === 'string' && /^\/image\/\d+$/.test(image.src) ? imageAddress(image.src) : null;
+  if (!address) {
     return el('span', { class: 'picture', style: { width: px(image?.width || 0), height: px(image?.height || 0) } });
   }
   return el('img', {
-    class: 'picture', src: image.src, alt: '', width: image.width, height: image.height,
+    class: 'picture', src: address, alt: '', width: image.width, height: image.height,
     style: { objectFit: fit || 'fill' },
   });
 }
@@ -136,12 +127,12 @@ function button(description, context) {
 // as the device draws a template image.
 function checkmark(description) {
   const { image } = description;
-  const valid = typeof image.src === 'string' && /^\/image\/\d+$/.test(image.src);
+  const address = typeof image.src === 'string' && /^\/image\/\d+$/.test(image.src) ? imageAddress(image.src) : null;
   return el('span', {
     class: `checkmark checkmark-mask${description.selected ? ' selected' : ''}`,
     style: {
       width: px(image.width), height: px(image.height), backgroundColor: description.tint,
-      maskImage: valid ? `url(${image.src})` : null, webkitMaskImage: valid ? `url(${image.src})` : null,
+      maskImage: address ? `url(${address})` : null, webkitMaskImage: address ? `url(${address})` : null,
     },
   });
 }

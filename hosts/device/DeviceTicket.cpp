@@ -94,7 +94,7 @@ void DeviceTicket::remove() {
 }
 
 std::string DeviceTicket::displayAddress() const {
-    return "http://127.0.0.1:" + std::to_string(port) + "/?token=" + token;
+    return "http://127.0.0.1:" + std::to_string(port) + "/#token=" + token;
 }
 
 } // namespace device

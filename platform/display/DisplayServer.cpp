@@ -28,7 +28,7 @@ namespace display {
 namespace {
 
 constexpr const char* contentSecurityPolicy =
-    "default-src 'self'; img-src 'self' data:; font-src 'self'; style-src 'self'; "
+    "default-src 'self'; img-src 'self' data: blob:; font-src 'self'; style-src 'self'; "
     "script-src 'self'; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
 
@@ -170,9 +170,12 @@ struct DisplayServer::Implementation {
         if (!guard->isAllowedHost(request.header("Host"))) {
             return answerError(421, "this server answers only to its own address");
         }
-        const bool page = request.method == "GET" && request.path == "/";
-        const auto credential = guard->credential(request.header("Authorization"), request.header("Cookie"),
-                                                  page ? request.queryValue("token") : std::string());
+        // The page's own files hold no device data: the page loads without the token and
+        // then asks for everything else with it.
+        if (request.method == "GET" && WebAssets::find(request.path) != nullptr) {
+            return std::nullopt;
+        }
+        const auto credential = guard->credential(request.header("Authorization"));
         if (credential == RequestGuard::Credential::None) {
             return answerError(401, "open the address with its token");
         }
@@ -180,23 +183,15 @@ struct DisplayServer::Implementation {
             return answerError(403, "wrong token");
         }
         if (request.method == "POST") {
-            if (auto refusal = admitWrite(request, credential)) {
+            if (auto refusal = admitWrite(request)) {
                 return refusal;
             }
-        }
-        if (credential == RequestGuard::Credential::Query) {
-            // The token moves into a cookie, and the address bar keeps no token.
-            Response response(303);
-            response.setHeader("Set-Cookie", guard->setCookieHeader());
-            response.setHeader("Location", "/");
-            return response;
         }
         return std::nullopt;
     }
 
-    std::optional<Response> admitWrite(const Request& request, RequestGuard::Credential credential) {
-        if (!guard->isSameOriginWrite(request.header("Origin"), request.header("Sec-Fetch-Site"),
-                                      credential)) {
+    std::optional<Response> admitWrite(const Request& request) {
+        if (!guard->isSameOriginWrite(request.header("Origin"), request.header("Sec-Fetch-Site"))) {
             return answerError(403, "writes come only from the display's own page");
         }
         if (request.hasHeader("Transfer-Encoding") || !request.hasHeader("Content-Length")) {
@@ -414,7 +409,7 @@ int DisplayServer::port() const {
 }
 
 std::string DisplayServer::address() const {
-    return "http://127.0.0.1:" + std::to_string(port()) + "/?token=" + implementation_->options.token;
+    return "http://127.0.0.1:" + std::to_string(port()) + "/#token=" + implementation_->options.token;
 }
 
 Display& DisplayServer::display() {

@@ -2,22 +2,22 @@
 
 // The web display's HTTP server: the page, its event stream of screen descriptions and
 // inspector events, and the input, image, download and upload endpoints. It listens on
-// 127.0.0.1 only, checks the Host header, requires the per-boot token on every request,
-// takes writes only from its own page, caps request bodies, and never waits on the main
-// thread without a time-out. Slow or idle connections hold up nobody: the server is
-// event-driven, and headers must arrive within two seconds (see platform/http/Server.h).
-// Start and destroy it on the main thread; its HTTP threads reach UIKit only through the
-// main run loop.
+// 127.0.0.1 only, checks the Host header, requires the per-boot token on every request
+// but those for the page's own files (which hold no device data), takes writes only from its own page, caps
+// request bodies, and never waits on the main thread without a time-out. Slow or idle connections hold up
+// nobody: the server is event-driven, and headers must arrive within two seconds (see
+// platform/http/Server.h). Start and destroy it on the main thread; its HTTP threads reach UIKit only through
+// the main run loop.
 //
-//   GET  /?token=T        sets the token cookie and sends the browser on to "/"
-//   GET  /, /app.js, /app.css
+//   GET  /, /app.js, /app.css, the page's other modules     (no token needed)
 //   GET  /events          server-sent events: "screen" (a description), "inspector"
 //   GET  /screen          the current screen description
 //   POST /input           {"action": ..., "id" | "text": ..., "value": ..., "screen": N}
 //   GET  /image/<id>, /font/<id>, /download/<n>, /inspector?since=<sequence>
 //   POST /upload          the picked document's bytes (header X-File-Name for its extension)
 //
-// Programs send the token as "Authorization: Bearer T".
+// The token comes only as "Authorization: Bearer T", from the page and from programs
+// alike; no cookie is set or read, and no query carries it.
 
 #include "platform/display/Display.h"
 #include "platform/display/InspectorSource.h"
@@ -60,7 +60,8 @@ public:
     DisplayServer& operator=(const DisplayServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:PORT/?token=T": the address to open the display at.
+    // "http://127.0.0.1:PORT/#token=T": the address to open the display at. The fragment
+    // never reaches a server; the page sends the token as a bearer header.
     std::string address() const;
     Display& display();
 

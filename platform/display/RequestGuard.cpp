@@ -56,34 +56,13 @@ bool RequestGuard::isAllowedHost(std::string_view host) const {
     return isOwnAddress(host);
 }
 
-RequestGuard::Credential RequestGuard::credential(std::string_view authorization, std::string_view cookies,
-                                                  std::string_view queryToken) const {
-    bool carriesOne = false;
-    if (constexpr std::string_view bearer = "Bearer "; authorization.starts_with(bearer)) {
-        carriesOne = true;
-        if (constantTimeEquals(trim(authorization.substr(bearer.size())), token_)) {
-            return Credential::Bearer;
-        }
+RequestGuard::Credential RequestGuard::credential(std::string_view authorization) const {
+    constexpr std::string_view bearer = "Bearer ";
+    if (!authorization.starts_with(bearer)) {
+        return authorization.empty() ? Credential::None : Credential::Wrong;
     }
-    const std::string name = cookieName() + "=";
-    while (!cookies.empty()) {
-        const auto end = cookies.find(';');
-        const std::string_view cookie = trim(cookies.substr(0, end));
-        if (cookie.starts_with(name)) {
-            carriesOne = true;
-            if (constantTimeEquals(cookie.substr(name.size()), token_)) {
-                return Credential::Cookie;
-            }
-        }
-        cookies = end == std::string_view::npos ? std::string_view() : cookies.substr(end + 1);
-    }
-    if (!queryToken.empty()) {
-        carriesOne = true;
-        if (constantTimeEquals(queryToken, token_)) {
-            return Credential::Query;
-        }
-    }
-    return carriesOne ? Credential::Wrong : Credential::None;
+    return constantTimeEquals(trim(authorization.substr(bearer.size())), token_) ? Credential::Bearer
+                                                                                 : Credential::Wrong;
 }
 
 bool RequestGuard::isOwnOrigin(std::string_view origin) const {
@@ -91,28 +70,15 @@ bool RequestGuard::isOwnOrigin(std::string_view origin) const {
     return origin.starts_with(scheme) && isOwnAddress(origin.substr(scheme.size()));
 }
 
-bool RequestGuard::isSameOriginWrite(std::string_view origin, std::string_view fetchSite,
-                                     Credential credential) const {
+bool RequestGuard::isSameOriginWrite(std::string_view origin, std::string_view fetchSite) const {
     if (!fetchSite.empty() && fetchSite != "same-origin") {
         return false;
     }
-    if (!origin.empty()) {
-        return isOwnOrigin(origin);
-    }
-    // A cookie comes from a browser, and a browser's write names its origin.
-    return credential == Credential::Bearer;
+    return origin.empty() || isOwnOrigin(origin);
 }
 
 std::size_t RequestGuard::bodyLimit(std::string_view path) {
     return path == "/upload" ? uploadBodyLimit : inputBodyLimit;
-}
-
-std::string RequestGuard::cookieName() const {
-    return "velmo-token-" + std::to_string(port_);
-}
-
-std::string RequestGuard::setCookieHeader() const {
-    return cookieName() + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
 } // namespace display

@@ -5,6 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import Ajv2020 from 'ajv/dist/2020.js';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -99,13 +100,19 @@ test('section titles come before their rows, and segments answer the arrow keys'
   await page.getByRole('switch', { name: 'Enabled', exact: true }).waitFor();
 });
 
-// The screens of a walk through the settings, each checked by axe-core. The colours the
+// The screens of a walk through the settings, each checked by axe-core, and each
+// screen's description against its written definition (docs/screen-description.schema.json). The colours the
 // device gives its own texts (a pane's themed bar, the system's secondary grey) are the
 // device's; the page's own controls, the chrome and the inspector are held to contrast.
 test('axe-core finds no critical or serious violation on any screen', { skip }, async () => {
   const source = readFileSync(path.join(repository, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+  const schema = JSON.parse(readFileSync(path.join(repository, 'docs', 'screen-description.schema.json'), 'utf8'));
+  const validate = new Ajv2020({ allErrors: true, strict: false }).compile(schema);
   const problems = [];
   const check = async (screen) => {
+    if (!validate(await phone.description())) {
+      problems.push(`${screen}: description: ${validate.errors.slice(0, 3).map((error) => `${error.instancePath} ${error.message}`).join('; ')}`);
+    }
     if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(source);
     const found = await page.evaluate(async () => {
       const deviceColours = '#screen .status-bar, #screen nav, #screen .label';

@@ -93,5 +93,6 @@ test('a press on an appearance option dims it while held and stores it in its do
   // The checked option's checkmark is its picture filled with the row's tint.
   const checkmark = option().locator('.checkmark-mask');
   assert.equal(await computed(checkmark, 'backgroundColor'), rgb(row.tintColor));
-  assert.match(await computed(checkmark, 'maskImage'), /url\(.*\/image\/\d+/);
+  // The picture came from the display with the token, as an object address.
+  assert.match(await computed(checkmark, 'maskImage'), /url\("?blob:/);
 });

@@ -49,6 +49,13 @@ export class Phone {
     return label(key, this.language);
   }
 
+  // The screen description the display serves now, as `velmo ctl screen` reads it.
+  async description() {
+    const { origin, hash } = new URL(this.device.address);
+    const answer = await fetch(`${origin}/screen`, { headers: { Authorization: `Bearer ${hash.replace('#token=', '')}` } });
+    return answer.json();
+  }
+
   async close() {
     await this.browser?.close();
     await this.device?.stop();

@@ -34,8 +34,9 @@ after(async () => {
 });
 
 test('the printed address shows the root pane', { skip }, async () => {
-  // The token went into a cookie; the address bar no longer shows it.
+  // The page took the token from the address's fragment; the address bar no longer shows it.
   assert.equal(new URL(page.url()).search, '');
+  assert.equal(new URL(page.url()).hash, '');
   await page.getByRole('switch', { name: 'Enabled' }).waitFor();
   await page.getByRole('button', { name: 'Respring' }).first().waitFor();
   mkdirSync(path.join(repository, 'test-output'), { recursive: true });

@@ -118,8 +118,9 @@ TEST_F(DisplayServerTest, RefusesRequestsWithoutTheToken) {
         {{}, 401},
         {{{"Authorization", "Bearer wrong-token-0123456789"}}, 403},
         {{{"Authorization", std::string("Bearer ") + token + "x"}}, 403},
-        {{{"Cookie", "velmo-token-1=" + std::string(token)}}, 401}, // another port's cookie
-        {{{"Cookie", "other=1; velmo-token-" + std::to_string(server->port()) + "=nope"}}, 403},
+        // The token of an earlier page, kept in a cookie, reaches nothing any more.
+        {cookie(), 401},
+        {{{"Authorization", std::string("Basic ") + token}}, 403},
     };
     for (const auto& request : cases) {
         auto page = get("/screen", request.headers);
@@ -153,7 +154,6 @@ TEST_F(DisplayServerTest, RefusesWritesFromOtherOrigins) {
         {{"Authorization", std::string("Bearer ") + token}, {"Origin", "http://evil.example"}},
         {{"Authorization", std::string("Bearer ") + token}, {"Sec-Fetch-Site", "cross-site"}},
         {{"Authorization", std::string("Bearer ") + token}, {"Origin", "http://localhost:1"}},
-        cookie(), // a browser's write without its origin
     };
     for (const auto& headers : cases) {
         auto answer = post("/input", toggle, headers);
@@ -162,7 +162,7 @@ TEST_F(DisplayServerTest, RefusesWritesFromOtherOrigins) {
     }
     EXPECT_TRUE(nothingChanged());
 
-    auto headers = cookie();
+    auto headers = bearer();
     headers.emplace("Origin", ownOrigin());
     headers.emplace("Sec-Fetch-Site", "same-origin");
     auto answer = post("/input", toggle, headers);
@@ -194,38 +194,44 @@ TEST_F(DisplayServerTest, RefusesBadInputAndChangesNothing) {
     EXPECT_TRUE(nothingChanged());
 }
 
-TEST_F(DisplayServerTest, TheAddressTokenBecomesACookieAndThePageIsLockedDown) {
-    auto first = get("/?token=" + std::string(token), {});
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->status, 303);
-    EXPECT_EQ(first->header("Location"), "/");
-    const std::string setCookie = first->header("Set-Cookie");
-    EXPECT_NE(setCookie.find("velmo-token-" + std::to_string(server->port()) + "=" + token),
-              std::string::npos);
-    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
-
-    auto page = get("/", cookie());
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->status, 200);
+// The address carries the token in its fragment, which no server sees; the page's files
+// load without it and hold no device data; everything else needs it as a bearer, never as
+// a cookie or in a query.
+TEST_F(DisplayServerTest, ThePageLoadsWithoutTheTokenAndIsLockedDown) {
+    EXPECT_EQ(server->address(), "http://127.0.0.1:" + std::to_string(server->port()) + "/#token=" + token);
+    for (const char* file : {"/", "/app.js", "/app.css", "/dom.js", "/vendor/morphdom.js"}) {
+        auto answer = get(file, {});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200) << file;
+        EXPECT_EQ(answer->header("Set-Cookie"), "") << file;
+        EXPECT_EQ(answer->body.find(token), std::string::npos) << file;
+    }
+    auto page = get("/", {});
     EXPECT_NE(page->header("Content-Type").find("text/html"), std::string::npos);
     EXPECT_NE(page->body.find("/app.js"), std::string::npos);
     EXPECT_EQ(page->header("Referrer-Policy"), "no-referrer");
     EXPECT_EQ(page->header("X-Content-Type-Options"), "nosniff");
     const std::string policy = page->header("Content-Security-Policy");
     for (const char* directive :
-         {"default-src 'self'", "img-src 'self' data:", "font-src 'self'", "style-src 'self'",
+         {"default-src 'self'", "img-src 'self' data: blob:", "font-src 'self'", "style-src 'self'",
           "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'"}) {
         EXPECT_NE(policy.find(directive), std::string::npos) << directive;
     }
-    auto script = get("/app.js", cookie());
-    ASSERT_TRUE(script);
-    EXPECT_EQ(script->status, 200);
-    EXPECT_NE(script->header("Content-Type").find("javascript"), std::string::npos);
+    EXPECT_NE(get("/app.js", {})->header("Content-Type").find("javascript"), std::string::npos);
 
-    auto refused = get("/?token=not-the-token-at-all", {});
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 403);
+    for (const std::string& path : std::vector<std::string>{
+             "/screen", "/events", "/inspector?since=0", "/image/1", "/font/1", "/download/0",
+             "/?token=" + std::string(token), "/screen?token=" + std::string(token)}) {
+        auto answer = get(path, path.starts_with("/?") ? HttpHeaders{} : cookie());
+        ASSERT_TRUE(answer);
+        if (path.starts_with("/?")) {
+            // The query is ignored: the page loads, as without it, and no cookie is set.
+            EXPECT_EQ(answer->status, 200);
+            EXPECT_EQ(answer->header("Set-Cookie"), "");
+        } else {
+            EXPECT_EQ(answer->status, 401) << path;
+        }
+    }
 }
 
 TEST_F(DisplayServerTest, EventsDeliverADescriptionAfterEachChange) {

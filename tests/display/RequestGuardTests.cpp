@@ -21,40 +21,31 @@ TEST(RequestGuard, AcceptsOnlyItsOwnHost) {
     }
 }
 
-TEST(RequestGuard, FindsTheCredential) {
+TEST(RequestGuard, TheTokenComesOnlyAsABearer) {
     const RequestGuard guard(token, 8123);
     const std::string good = token;
-    const struct {
-        std::string authorization, cookies, query;
-        Credential expected;
-    } cases[] = {
-        {"", "", "", Credential::None},
-        {"Bearer " + good, "", "", Credential::Bearer},
-        {"Bearer  " + good + " ", "", "", Credential::Bearer},
-        {"Basic " + good, "", "", Credential::None},
-        {"", "a=b; velmo-token-8123=" + good + "; c=d", "", Credential::Cookie},
-        {"", "velmo-token-8124=" + good, "", Credential::None},
-        {"", "", good, Credential::Query},
-        {"Bearer " + good.substr(1), "", "", Credential::Wrong},
-        {"", "velmo-token-8123=", "", Credential::Wrong},
-        {"Bearer wrong", "velmo-token-8123=" + good, "", Credential::Cookie},
+    const std::pair<std::string, Credential> cases[] = {
+        {"", Credential::None},
+        {"Bearer " + good, Credential::Bearer},
+        {"Bearer  " + good + " ", Credential::Bearer},
+        {"Basic " + good, Credential::Wrong},
+        {"Bearer " + good.substr(1), Credential::Wrong},
+        {"Bearer " + good + "x", Credential::Wrong},
+        {"bearer " + good, Credential::Wrong},
     };
-    for (const auto& request : cases) {
-        EXPECT_EQ(guard.credential(request.authorization, request.cookies, request.query), request.expected)
-            << request.authorization << " | " << request.cookies << " | " << request.query;
-    }
+    for (const auto& [authorization, expected] : cases)
+        EXPECT_EQ(guard.credential(authorization), expected) << authorization;
 }
 
 TEST(RequestGuard, WritesComeFromThePageOrFromPrograms) {
     const RequestGuard guard(token, 8123);
-    EXPECT_TRUE(guard.isSameOriginWrite("http://127.0.0.1:8123", "same-origin", Credential::Cookie));
-    EXPECT_TRUE(guard.isSameOriginWrite("http://localhost:8123", "", Credential::Cookie));
-    EXPECT_TRUE(guard.isSameOriginWrite("", "", Credential::Bearer));
-    EXPECT_FALSE(guard.isSameOriginWrite("", "", Credential::Cookie));
-    EXPECT_FALSE(guard.isSameOriginWrite("null", "", Credential::Bearer));
-    EXPECT_FALSE(guard.isSameOriginWrite("http://127.0.0.1:8123", "same-site", Credential::Cookie));
-    EXPECT_FALSE(guard.isSameOriginWrite("https://127.0.0.1:8123", "", Credential::Cookie));
-    EXPECT_FALSE(guard.isSameOriginWrite("", "cross-site", Credential::Bearer));
+    EXPECT_TRUE(guard.isSameOriginWrite("http://127.0.0.1:8123", "same-origin"));
+    EXPECT_TRUE(guard.isSameOriginWrite("http://localhost:8123", ""));
+    EXPECT_TRUE(guard.isSameOriginWrite("", ""));
+    EXPECT_FALSE(guard.isSameOriginWrite("null", ""));
+    EXPECT_FALSE(guard.isSameOriginWrite("http://127.0.0.1:8123", "same-site"));
+    EXPECT_FALSE(guard.isSameOriginWrite("https://127.0.0.1:8123", ""));
+    EXPECT_FALSE(guard.isSameOriginWrite("", "cross-site"));
 }
 
 TEST(RequestGuard, Tokens) {
@@ -68,12 +59,6 @@ TEST(RequestGuard, Tokens) {
     EXPECT_FALSE(RequestGuard::constantTimeEquals("abc", "ab"));
     EXPECT_FALSE(RequestGuard::constantTimeEquals("ab", "abc"));
     EXPECT_FALSE(RequestGuard::constantTimeEquals("", "a"));
-}
-
-TEST(RequestGuard, TheCookieIsPerPortAndHiddenFromScripts) {
-    const RequestGuard guard(token, 8123);
-    EXPECT_EQ(guard.setCookieHeader(),
-              std::string("velmo-token-8123=") + token + "; Path=/; HttpOnly; SameSite=Strict");
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_F(DeviceTicketTest, IsPrivateAndReadsBack) {
     EXPECT_EQ(read->token, ticket.token);
     EXPECT_EQ(read->busAddress, ticket.busAddress);
     EXPECT_EQ(read->launcher, ::getpid());
-    EXPECT_EQ(ticket.displayAddress(), "http://127.0.0.1:8123/?token=" + ticket.token);
+    EXPECT_EQ(ticket.displayAddress(), "http://127.0.0.1:8123/#token=" + ticket.token);
 }
 
 TEST_F(DeviceTicketTest, IsCreatedOnlyWhereNoneIs) {

@@ -60,7 +60,7 @@ TEST(Launcher, MainPathWithoutABrowser) {
     SKIP_WITHOUT_FULL_BUILD();
     RunningDevice device;
     ASSERT_TRUE(device.boot());
-    EXPECT_NE(device.address().find("/?token="), std::string::npos);
+    EXPECT_NE(device.address().find("/#token="), std::string::npos);
     expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
 
     auto monitor = launcher::ChildProcess::start(
