@@ -133,14 +133,10 @@ struct Server::Implementation {
     ~Implementation() { stop(); }
 
     Result<void> start() {
-        const int listening = adoptListeningSocket();
-        if (listening < 0)
-            return Error{Error::Kind::Io,
-                         "the display's socket cannot be used: " + std::string(std::strerror(errno))};
-        if (port == 0) {
-            ::close(listening);
-            return Error{Error::Kind::Invalid, "the given descriptor is not a socket bound to a port"};
-        }
+        auto adopted = adoptListeningSocket();
+        if (!adopted)
+            return adopted.error();
+        const int listening = *adopted;
         for (unsigned index = 0; index < std::max(1u, options.handlerThreads); ++index)
             handlerThreads.emplace_back([this] { runJobs(); });
         watchdog = std::thread([this] { watch(); });
@@ -160,20 +156,24 @@ struct Server::Implementation {
 
     // The descriptor libmicrohttpd serves on (and closes when it stops): a copy of the
     // given socket, or of one bound here.
-    int adoptListeningSocket() {
+    Result<int> adoptListeningSocket() {
         int source = options.listeningSocket;
         if (source < 0) {
             auto bound = ListeningSocket::bind(options.port);
-            if (!bound) {
-                errno = EADDRINUSE;
-                return -1;
-            }
+            if (!bound)
+                return bound.error();
             ownSocket.emplace(std::move(*bound));
             source = ownSocket->descriptor();
         }
         const int copy = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0)
-            port = ListeningSocket::portOf(copy);
+        if (copy < 0)
+            return Error{Error::Kind::Io,
+                         std::string("cannot use the listening socket: ") + std::strerror(errno)};
+        port = ListeningSocket::portOf(copy);
+        if (port == 0) {
+            ::close(copy);
+            return Error{Error::Kind::Invalid, "the given descriptor is not a socket bound to a port"};
+        }
         return copy;
     }
 
