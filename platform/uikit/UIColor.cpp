@@ -44,23 +44,27 @@ UIColor UIColor::blackColor() {
 UIColor UIColor::grayColor() {
     return UIColor(0.5, 0.5, 0.5);
 }
+// NOTE: The system colours that draw text are their increased-contrast variants, which
+// meet WCAG AA (4.5:1) on the platform's backgrounds where the standard ones do not
+// (#007AFF on white is 4.0:1, #8E8E93 3.3:1, #FF3B30 3.6:1).
 UIColor UIColor::systemBlueColor() {
-    return fromBytes(0, 122, 255);
+    return dynamicColor(fromBytes(0, 64, 221), fromBytes(64, 156, 255));
 }
 UIColor UIColor::systemGrayColor() {
-    return fromBytes(142, 142, 147);
+    return dynamicColor(fromBytes(108, 108, 112), fromBytes(174, 174, 178));
 }
 UIColor UIColor::systemGreenColor() {
     return fromBytes(52, 199, 89);
 }
 UIColor UIColor::systemRedColor() {
-    return fromBytes(255, 59, 48);
+    return dynamicColor(fromBytes(215, 0, 21), fromBytes(255, 105, 97));
 }
 UIColor UIColor::labelColor() {
     return dynamicColor(blackColor(), whiteColor());
 }
 UIColor UIColor::secondaryLabelColor() {
-    return dynamicColor(UIColor(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.6),
+    // More opaque than iOS's 60 % in light appearance, for 4.5:1 on white and grouped grey.
+    return dynamicColor(UIColor(60 / 255.0, 60 / 255.0, 67 / 255.0, 0.76),
                         UIColor(235 / 255.0, 235 / 255.0, 245 / 255.0, 0.6));
 }
 UIColor UIColor::systemBackgroundColor() {

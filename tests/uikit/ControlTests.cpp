@@ -18,6 +18,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -145,8 +147,48 @@ TEST(Colors, DynamicColorsResolveByAppearance) {
               UIColor::whiteColor());
     EXPECT_EQ(label.resolvedColorWithTraitCollection(UITraitCollection(UIUserInterfaceStyle::Light)),
               UIColor::blackColor());
-    EXPECT_EQ(UIColor(0, 122 / 255.0, 1), UIColor::systemBlueColor());
     EXPECT_FALSE(UIColor::whiteColor() == UIColor::whiteColor().colorWithAlphaComponent(0.5));
+}
+
+// WCAG's contrast ratio of a colour laid over an opaque background.
+double contrastOver(const UIColor& text, const UIColor& background) {
+    const auto over = [&](double top, double bottom) {
+        return top * text.alpha() + bottom * (1 - text.alpha());
+    };
+    const auto luminance = [](double red, double green, double blue) {
+        const auto linear = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+    };
+    const double front = luminance(over(text.red(), background.red()), over(text.green(), background.green()),
+                                   over(text.blue(), background.blue()));
+    const double back = luminance(background.red(), background.green(), background.blue());
+    return (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+}
+
+TEST(Colors, SystemColoursThatDrawTextMeetAAOnThePlatformsBackgrounds) {
+    const std::vector<std::pair<const char*, UIColor>> texts = {
+        {"system blue", UIColor::systemBlueColor()},
+        {"system red", UIColor::systemRedColor()},
+        {"system grey", UIColor::systemGrayColor()},
+        {"secondary label", UIColor::secondaryLabelColor()},
+        {"label", UIColor::labelColor()},
+    };
+    const std::vector<UIColor> backgrounds = {UIColor::systemBackgroundColor(),
+                                              UIColor::systemGroupedBackgroundColor(),
+                                              UIColor::secondarySystemGroupedBackgroundColor()};
+    for (auto style : {UIUserInterfaceStyle::Light, UIUserInterfaceStyle::Dark}) {
+        const UITraitCollection traits(style);
+        for (const auto& [name, text] : texts) {
+            for (const UIColor& background : backgrounds) {
+                const double ratio = contrastOver(text.resolvedColorWithTraitCollection(traits),
+                                                  background.resolvedColorWithTraitCollection(traits));
+                EXPECT_GE(ratio, 4.5)
+                    << name << (style == UIUserInterfaceStyle::Dark ? " in dark" : " in light");
+            }
+        }
+    }
 }
 
 TEST(Search, BarEventsReachTheDelegateAndCancelEndsTheSearch) {
