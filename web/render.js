@@ -6,11 +6,11 @@
 import { readableOn } from './colors.js';
 import { byId, el, patch, px } from './dom.js';
 import { updateChrome } from './chrome.js';
-import { send } from './input.js';
 import { banner, coveringLayer, focusable } from './layers.js';
+import { layOutBars, navigationBar } from './navbar.js';
 import { state } from './state.js';
 import { settleTables } from './table.js';
-import { searchBar, view } from './views.js';
+import { view } from './views.js';
 
 const screenElement = () => document.getElementById('screen');
 let shownLayer = null;     // key of the top layer last shown
@@ -53,6 +53,7 @@ export function render(description) {
   if (description.banner) parts.push(banner(description.banner, top));
   else state.banner = null;
   patch(root, el('div', {}, parts));
+  layOutBars(root);
 
   settleTables(root);
   moveFocus(root, description, layers);
@@ -119,42 +120,4 @@ export function controller(description, top, covered = false) {
   return el('div', { class: 'controller', 'data-key': `screen:${screenKey}`, inert: covered },
     description.bar ? navigationBar(description.bar, top) : el('div', { style: { height: px(top), flex: 'none' } }),
     content);
-}
-
-function navigationBar(bar, top) {
-  // A translucent bar lets the content show through its colour, blurred; an opaque one
-  // is the plain colour. The page's colours stand for the system's, by appearance.
-  const classes = ['navbar', bar.translucent ? 'translucent' : 'opaque'];
-  if (bar.hairline) classes.push('hairline');
-  const style = { paddingTop: px(top), color: bar.tint };
-  if (bar.barTint) {
-    style.background = bar.translucent ? `color-mix(in srgb, ${bar.barTint} 85%, transparent)` : bar.barTint;
-  }
-  const row = el('div', { class: 'navbar-row' });
-  if (bar.left) row.append(barButton(bar.left));
-  else if (bar.back) {
-    row.append(el('button', {
-      type: 'button', class: 'back-button', 'data-id': bar.back.id, 'aria-label': bar.back.title,
-      onclick: () => send('tap', bar.back.id),
-    }, el('span', { class: 'back-title', text: bar.back.title })));
-  }
-  const title = el('h1', { class: 'navbar-title' });
-  if (bar.titleView) title.append(view(bar.titleView, { inline: true }));
-  else title.textContent = bar.title || '';
-  row.append(title);
-  if (bar.right) {
-    const right = barButton(bar.right);
-    right.classList.add('bar-right');
-    row.append(right);
-  }
-  const parts = [row];
-  if (bar.search) parts.push(searchBar(bar.search));
-  return el('nav', { class: classes.join(' '), style, 'aria-label': bar.title || 'Navigation' }, parts);
-}
-
-function barButton(item) {
-  return el('button', {
-    type: 'button', class: `bar-button ${item.style}`, 'data-id': item.id, disabled: !item.enabled,
-    style: item.tint ? { color: item.tint } : {}, text: item.title, onclick: () => send('tap', item.id),
-  });
 }

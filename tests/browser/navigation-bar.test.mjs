@@ -1,7 +1,9 @@
 // The navigation bar on the page. A pane whose specifier file gives the bar no colours (as
 // third-party files do) keeps the platform's translucent bar with its hairline and tinted
 // items, and the status bar that goes with it, in light and in dark appearance. A title
-// is drawn in the label colour, the bar's buttons in the tint.
+// is drawn in the label colour, the bar's buttons in the tint. A long title makes room for
+// itself: the back button shortens its title to "Back" or shows its chevron alone, and
+// nothing in the bar overlaps.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -86,5 +88,44 @@ test('an unthemed bar draws its title in the label colour and its buttons in the
     assert.notEqual(tint, label);
   }
   await showAppearance('Light');
+  await phone.back();
+});
+
+// The drawn text of each of the bar's items: [text, left, right], and whether the title is cut.
+function barTexts() {
+  return page.locator('.navbar-row').first().evaluate((row) => {
+    const items = [...row.querySelectorAll(':scope > .back-button, :scope > .navbar-title, :scope > .bar-button')];
+    const texts = items.filter((item) => item.textContent.trim() && !item.querySelector('[hidden]:only-child')).map((item) => {
+      const range = document.createRange();
+      range.selectNodeContents(item);
+      const { left, right } = range.getBoundingClientRect();
+      return [item.textContent.trim(), left, right];
+    });
+    const title = row.querySelector('.navbar-title');
+    return { texts, titleCut: title.scrollWidth > title.clientWidth + 1, back: row.querySelector('.back-title')?.hidden ? '' : row.querySelector('.back-title')?.textContent };
+  });
+}
+
+function assertSideBySide({ texts }, what) {
+  const sorted = [...texts].sort((a, b) => a[1] - b[1]);
+  for (let index = 1; index < sorted.length; index++) {
+    assert.ok(sorted[index - 1][2] <= sorted[index][1], `${what}: "${sorted[index - 1][0]}" runs into "${sorted[index][0]}"`);
+  }
+}
+
+test('a long title makes the back button give up its title before anything overlaps', { skip }, async () => {
+  await phone.tapRow('Notification Replacement');
+  await phone.shows('Notification Replacement');
+  let bar = await barTexts();
+  assertSideBySide(bar, 'Notification Replacement');
+  assert.equal(bar.titleCut, false, 'the title shows whole');
+  assert.ok(['', 'Back'].includes(bar.back), `the back button gave way (${bar.back})`);
+
+  await phone.tapBarButton('New');
+  await phone.shows('Applications');
+  bar = await barTexts();
+  assertSideBySide(bar, 'Applications');
+  assert.equal(bar.titleCut, false);
+  await phone.back();
   await phone.back();
 });
