@@ -124,14 +124,14 @@ export class Phone {
   // Types into the search bar and waits until the table shows exactly `expected` rows.
   async search(text, expected) {
     const taken = inputSent(this.page, 'set');
-    await this.page.getByRole('searchbox', { name: 'Search' }).fill(text);
+    await this.page.getByRole('searchbox').fill(text);
     await taken;
     await until(async () => (await this.rows().count()) === expected, `${expected} rows for "${text}"`);
   }
 
   // Picks an app on the picker now opening: a search that leaves only its row, then the row.
   async pickApp(search, name) {
-    await this.shows('Applications');
+    await this.shows(this.label('Applications'));
     await this.search(search, 1);
     await this.row(name).click();
   }
