@@ -161,7 +161,8 @@ Result<void> printScreen(DisplayClient& display, const Invocation& invocation) {
     return {};
 }
 
-// Polls the screen; a display that does not answer yet (a respring) is waited for too.
+// Polls the screen; a display that does not answer yet (a respring) or a device too busy
+// to answer (a download) is waited for too.
 Result<void> waitForText(DisplayClient& display, const Invocation& invocation) {
     const std::string& text = invocation.words[0];
     auto deadline =
@@ -171,7 +172,7 @@ Result<void> waitForText(DisplayClient& display, const Invocation& invocation) {
         auto screen = display.screen();
         if (screen && ScreenText(*screen).shows(text))
             return {};
-        if (!screen && screen.error().kind != Error::Kind::Io)
+        if (!screen && screen.error().kind != Error::Kind::Io && screen.error().kind != Error::Kind::Timeout)
             return screen.error();
         if (std::chrono::steady_clock::now() >= deadline)
             return Error{Error::Kind::Timeout,

@@ -1,5 +1,7 @@
 #include "hosts/velmo/DisplayClient.h"
 
+#include <chrono>
+#include <cstdio>
 #include <curl/curl.h>
 
 namespace launcher {
@@ -13,6 +15,27 @@ namespace {
 constexpr long connectTimeoutMilliseconds = 2000;
 // Longer than the display's own wait for the device's main thread.
 constexpr long answerTimeoutMilliseconds = 10000;
+// Longer than the display's wait for an input, which a download (up to 30 s by design)
+// may hold up.
+constexpr long inputTimeoutMilliseconds = 40000;
+// An input without an answer after this long is waited for with a word to the user.
+constexpr auto busyNotice = std::chrono::seconds(2);
+
+// The transfer's progress, which curl reports while it waits for the answer.
+struct Waiting {
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    bool told = false;
+};
+
+int sayWhenBusy(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* waiting = static_cast<Waiting*>(data);
+    if (!waiting->told && std::chrono::steady_clock::now() - waiting->since >= busyNotice) {
+        std::fprintf(stderr,
+                     "velmo ctl: the device is busy (a download there takes up to 30 s); waiting for it\n");
+        waiting->told = true;
+    }
+    return 0;
+}
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
@@ -29,7 +52,11 @@ Result<json> answerOf(long status, const std::string& text) {
     std::string message = body.is_object() && body.contains("error") && body["error"].is_string()
                               ? body["error"].get<std::string>()
                               : "the display answered " + std::to_string(status);
-    return Error{status == 409 ? Error::Kind::Refused : Error::Kind::Invalid, message};
+    // Any other 503: the device's main thread is busy (a download); it answers again later.
+    Error::Kind kind = status == 409   ? Error::Kind::Refused
+                       : status == 503 ? Error::Kind::Timeout
+                                       : Error::Kind::Invalid;
+    return Error{kind, message};
 }
 
 } // namespace
@@ -63,7 +90,14 @@ Result<json> DisplayClient::exchange(const std::string& path, const std::string*
     curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMilliseconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, answerTimeoutMilliseconds);
+    Waiting waiting;
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                     body != nullptr ? inputTimeoutMilliseconds : answerTimeoutMilliseconds);
+    if (body != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &sayWhenBusy);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &waiting);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
     if (body != nullptr) {

@@ -16,10 +16,13 @@ public:
     explicit DisplayClient(const device::DeviceTicket& ticket);
 
     // Io when the display does not answer (not started yet, or restarting); Refused with
-    // the launcher's reason when the device has stopped.
+    // the launcher's reason when the device has stopped; Timeout while the device is too
+    // busy to describe its screen (a download).
     foundation::Result<nlohmann::json> screen();
     // The display's own message when it refuses the input ("nothing called … is on the
-    // screen"), as an Invalid or Refused error.
+    // screen"), as an Invalid or Refused error. An input that the device is slow to run
+    // (a download it starts) is waited for, up to the longest a download takes, with a
+    // word on standard error.
     foundation::Result<nlohmann::json> input(const nlohmann::json& command);
 
 private:

@@ -107,15 +107,20 @@ struct DisplayServer::Implementation {
         feed.setListener(nullptr);
     }
 
-    // Runs work on the main thread and waits for its result, at most the time-out.
     template <typename T> std::optional<T> onMain(std::function<T(Display&)> work) {
+        return onMain<T>(std::move(work), options.mainThreadTimeout);
+    }
+
+    // Runs work on the main thread and waits for its result, at most the time-out.
+    template <typename T>
+    std::optional<T> onMain(std::function<T(Display&)> work, std::chrono::milliseconds timeout) {
         auto promise = std::make_shared<std::promise<std::optional<T>>>();
         auto result = promise->get_future();
         foundation::RunLoop::main().post([promise, work = std::move(work), state = mainState] {
             promise->set_value(state->display != nullptr ? std::optional<T>(work(*state->display))
                                                          : std::nullopt);
         });
-        if (result.wait_for(options.mainThreadTimeout) != std::future_status::ready) {
+        if (result.wait_for(timeout) != std::future_status::ready) {
             return std::nullopt;
         }
         return result.get();
@@ -235,7 +240,8 @@ struct DisplayServer::Implementation {
             return answerError(400, command.error().message);
         }
         auto result = onMain<Result<std::uint64_t>>(
-            [command = std::move(*command)](Display& display) { return display.perform(command); });
+            [command = std::move(*command)](Display& display) { return display.perform(command); },
+            options.inputTimeout);
         if (!result) {
             return answerError(503, "the device does not answer");
         }

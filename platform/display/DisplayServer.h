@@ -44,6 +44,9 @@ public:
         std::string uploadFolder = Display::Options().uploadFolder;
         // How long an HTTP thread waits for the main thread before answering 503.
         std::chrono::milliseconds mainThreadTimeout{3000};
+        // The same for an input, which may start what blocks the main thread by design (a
+        // download, up to 30 s): it is done once it has run, so its answer waits that long.
+        std::chrono::milliseconds inputTimeout{35000};
         // Threads that run the requests (most wait on the main thread); connections, idle
         // or slow ones included, take none.
         unsigned handlerThreads = 8;

@@ -298,12 +298,16 @@ TEST_F(DisplayServerTest, AnswersWhenTheMainThreadIsBusy) {
     server.reset();
     auto impatient = options();
     impatient.mainThreadTimeout = 200ms;
+    impatient.inputTimeout = 200ms;
     server = startServer(impatient);
     HttpClient client(server->port());
     // This thread is the main thread and does not run its loop meanwhile.
     auto answer = client.post("/input", bearer(), toggle, "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 503);
+    auto screen = client.get("/screen", bearer());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->status, 503);
     foundation::RunLoop::main().runUntilIdle();
 }
 

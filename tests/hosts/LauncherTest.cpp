@@ -4,14 +4,19 @@
 
 #include "RunningDevice.h"
 #include "hosts/device/DevicePaths.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListFile.h"
+#include "platform/http/Server.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/HttpClient.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -618,6 +623,46 @@ TEST(Launcher, OnlyTheModulesVelmoRunInstalledAreLoaded) {
         expectTheAppPickerLists(device, "Mail");
         ASSERT_TRUE(device.interrupt());
     }
+}
+
+// A tap that starts a download holds the device for as long as the download takes (up to
+// 30 s by design): ctl waits for it, says so, and reports the tap as done.
+TEST(Launcher, CtlWaitsForATapThatStartsADownloadAndSaysSo) {
+    SKIP_WITHOUT_FULL_BUILD();
+    const std::string preset = *foundation::PropertyList::serializeXML(foundation::Dictionary{
+        {"Enabled", foundation::Array{foundation::Dictionary{{"sectionID", "com.example.mail"}}}}});
+    std::atomic<int> downloads = 0;
+    http::Server slowServer{http::Server::Options{}};
+    slowServer.get("/lan.kavor.velmo.prefs.plist", [&](const http::Request&) {
+        ++downloads;
+        // Longer than the display waits for the main thread on anything but an input.
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        http::Response response;
+        response.setContent(preset, "application/x-plist");
+        return response;
+    });
+    ASSERT_TRUE(slowServer.start());
+    const int port = slowServer.port();
+
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    const fs::path info = device.root() / "Library/PreferenceBundles/VelmoPrefs.bundle/Info.plist";
+    auto bundleInfo = foundation::PropertyListFile::readHost(info);
+    bundleInfo.dictionary.set("VLMPresetServerURL",
+                              "http://127.0.0.1:" + std::to_string(port) + "/lan.kavor.velmo.prefs.plist");
+    ASSERT_TRUE(foundation::PropertyListFile::writeHost(info, bundleInfo.dictionary));
+    expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
+
+    Outcome tapped = device.ctl({"tap", "Import from Server"});
+    EXPECT_EQ(tapped.status, 0) << tapped.output;
+    EXPECT_NE(tapped.output.find("the device is busy (a download there takes up to 30 s); waiting for it"),
+              std::string::npos)
+        << tapped.output;
+    EXPECT_EQ(downloads.load(), 1);
+    EXPECT_EQ(foundation::FileSystem::read(
+                  device.root() / "var/mobile/Library/Preferences/lan.kavor.velmo.server.plist", 1 << 20)
+                  .value(),
+              preset);
 }
 
 // Mistyped files are named at once, not found missing later.
