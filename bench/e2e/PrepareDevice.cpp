@@ -1,6 +1,6 @@
 // Lays out a device root for the browser benchmark before `velmo run` boots it: the
-// generated apps, the heavy main preference file unless asked for none, and a file to
-// import. Usage:
+// generated apps, the heavy main preference file unless asked for none (--rules 0), the
+// filter list's first-visit reminder declined, and a file to import. Usage:
 //   velmo-bench-device ROOT [--apps N] [--rules N] [--import FILE RULES]
 
 #include "bench/support/GeneratedDevice.h"
@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     foundation::DeviceRoot::setCurrent(options->root);
+    if (!foundation::PropertyListFile::write("/var/mobile/Library/Preferences/lan.kavor.velmo.base.plist",
+                                             {{"NotificationAlert", true}}))
+        return 1;
     if (options->rules > 0 &&
         !foundation::PropertyListFile::write("/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist",
                                              bench::MainPreferenceFile::generate(options->rules)))
