@@ -665,6 +665,20 @@ TEST(Launcher, CtlWaitsForATapThatStartsADownloadAndSaysSo) {
               preset);
 }
 
+// A main file the user made private stays private when a switch rewrites it.
+TEST(Launcher, ARewrittenPreferenceFileKeepsItsMode) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
+    const fs::path file = device.root() / preferencesFile;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    expectDone(device.ctl({"set", "Enabled", "on"}), "the Enabled switch again");
+    EXPECT_EQ(storedBoolean(device, "enabled"), true);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // Mistyped files are named at once, not found missing later.
 TEST(Launcher, AFileThatIsNotThereIsSaidToBeMissing) {
     SKIP_WITHOUT_FULL_BUILD();
