@@ -9,11 +9,14 @@
 #include "platform/notify/JournalRelay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <sdbus-c++/sdbus-c++.h>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace launcher {
 
@@ -22,6 +25,9 @@ namespace {
 using nlohmann::json;
 
 constexpr int usageStatus = 64;
+// How long a device may take to come back on a new bus, and how often the ticket is read.
+constexpr auto newBusPatience = std::chrono::seconds(60);
+constexpr auto newBusPoll = std::chrono::milliseconds(100);
 constexpr const char* usage = "usage: velmo monitor [--root DIR] [--kind KIND]... [--json]\n";
 
 constexpr const char* knownKinds[] = {
@@ -103,6 +109,21 @@ void print(sdbus::Message& signal, const Options& options) {
     std::fflush(stdout);
 }
 
+// The bus the device's ticket names once it is not `old` any more: the launcher replaces
+// the ticket when it has started a new bus. Nothing when no device runs any more or none
+// came in time.
+std::optional<std::string> newBusOf(const std::string& old) {
+    for (auto deadline = std::chrono::steady_clock::now() + newBusPatience;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(newBusPoll)) {
+        auto ticket = device::DeviceTicket::read();
+        if (!ticket && ticket.error().kind == foundation::Error::Kind::Missing)
+            return std::nullopt;
+        if (ticket && ticket->busAddress != old)
+            return ticket->busAddress;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string MonitorCommand::textLine(const std::string& journalLine) {
@@ -141,18 +162,30 @@ int MonitorCommand::main(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "velmo monitor: %s\n", ticket.error().message.c_str());
         return 1;
     }
-    try {
-        auto connection = sdbus::createSessionBusConnectionWithAddress(ticket->busAddress);
-        sdbus::Slot match =
-            connection->addMatch(notify::BusTransport::matchRule(notify::Envelope::Kind::Distributed,
-                                                                 notify::JournalRelay::eventNotification),
-                                 [&options](sdbus::Message& signal) { print(signal, options); });
-        // The match is in place once addMatch returns: from here on nothing is missed.
-        std::fprintf(stderr, "velmo monitor: listening to the device at %s\n", root->c_str());
-        connection->enterEventLoop();
-    } catch (const sdbus::Error& error) {
-        std::fprintf(stderr, "velmo monitor: lost the device's bus (%s)\n", error.getMessage().c_str());
-        return 1;
+    std::string bus = ticket->busAddress;
+    for (;;) {
+        try {
+            auto connection = sdbus::createSessionBusConnectionWithAddress(bus);
+            sdbus::Slot match =
+                connection->addMatch(notify::BusTransport::matchRule(notify::Envelope::Kind::Distributed,
+                                                                     notify::JournalRelay::eventNotification),
+                                     [&options](sdbus::Message& signal) { print(signal, options); });
+            // The match is in place once addMatch returns: from here on nothing is missed.
+            std::fprintf(stderr, "velmo monitor: listening to the device at %s\n", root->c_str());
+            connection->enterEventLoop();
+            return 0;
+        } catch (const sdbus::Error& error) {
+            // The launcher starts a new bus when its bus ends; the monitor follows it there.
+            auto next = newBusOf(bus);
+            if (!next) {
+                std::fprintf(stderr, "velmo monitor: lost the device's bus (%s)\n",
+                             error.getMessage().c_str());
+                return 1;
+            }
+            std::fprintf(
+                stderr, "velmo monitor: the device's bus ended; what happened meanwhile is in its journal\n");
+            bus = *next;
+        }
     }
     return 0;
 }

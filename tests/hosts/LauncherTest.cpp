@@ -546,6 +546,15 @@ TEST(Launcher, ADeadBusBringsTheDeviceBackOnANewBus) {
     ASSERT_TRUE(device.boot());
     expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
     const std::string oldBus = ticketBus(device);
+    auto monitor = launcher::ChildProcess::start(
+        "velmo", VELMO_LAUNCHER, {"monitor", "--root", device.root().string()},
+        {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+    ASSERT_TRUE(monitor);
+    bool listening = false;
+    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        return listening = line.find("listening") != std::string_view::npos;
+    });
+    ASSERT_TRUE(listening);
     auto daemon = device.host(busDaemon);
     ASSERT_TRUE(daemon);
     ::kill(*daemon, SIGKILL);
@@ -559,8 +568,20 @@ TEST(Launcher, ADeadBusBringsTheDeviceBackOnANewBus) {
     ASSERT_TRUE(newDaemon);
     EXPECT_NE(*newDaemon, *daemon);
     expectDone(device.ctl({"wait", "Enabled", "--timeout", "60"}), "the root pane on the new bus");
-    expectTheAppPickerLists(device, "Mail");
     EXPECT_EQ(storedBoolean(device, "enabled"), false);
+    // The monitor started before followed the device to its new bus.
+    expectDone(device.ctl({"set", "Enabled", "on"}), "the Enabled switch on the new bus");
+    bool followed = false, written = false;
+    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        followed = followed || line.find("velmo monitor: the device's bus ended") != std::string_view::npos;
+        written = followed && line.find(" file-written ") != std::string_view::npos &&
+                  line.find("lan.kavor.velmo.prefs.plist") != std::string_view::npos;
+        return written;
+    });
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE((*monitor)->hasExited());
+    expectTheAppPickerLists(device, "Mail");
     EXPECT_FALSE(device.launcher().hasExited());
 }
 
@@ -608,9 +629,10 @@ TEST(Launcher, OnlyTheModulesVelmoRunInstalledAreLoaded) {
         {{}, "velmo-springboard: skipped: " + intruder + " was not installed by velmo run"},
         {{"--allow-modules"}, "velmo-springboard: loaded " + intruder},
     };
-    for (const auto& [options, expected] : cases) {
+    for (const auto& test : cases) {
+        const std::string& expected = test.second;
         SCOPED_TRACE(expected);
-        ASSERT_TRUE(device.boot(options, launcher::ChildProcess::Errors::Captured));
+        ASSERT_TRUE(device.boot(test.first, launcher::ChildProcess::Errors::Captured));
         const auto& lines = device.lines();
         EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                                [&](const std::string& line) { return line.starts_with(expected); }),
