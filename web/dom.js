@@ -23,13 +23,21 @@ export function on(node, type, handler) {
   return node;
 }
 
+// Custom properties ("--fill") go through setProperty; the others are plain assignments.
+function setStyle(node, style) {
+  for (const [name, value] of Object.entries(style)) {
+    if (name.startsWith('--')) node.style.setProperty(name, value);
+    else node.style[name] = value;
+  }
+}
+
 export function el(tag, properties = {}, ...children) {
   const node = document.createElement(tag);
   for (const [key, value] of Object.entries(properties)) {
     if (value === undefined || value === null || value === false) continue;
     if (key === 'class') node.className = value;
     else if (key === 'text') node.textContent = value;
-    else if (key === 'style') Object.assign(node.style, value);
+    else if (key === 'style') setStyle(node, value);
     else if (key === 'value') node.value = value;
     else if (key.startsWith('on')) on(node, key.slice(2), value);
     else node.setAttribute(key, value === true ? '' : String(value));

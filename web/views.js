@@ -212,11 +212,18 @@ function switchControl(description, owner) {
   });
 }
 
+// How far along its range a slider's value is, for the part of the track drawn in the tint.
+function filled(value, min, max) {
+  return `${max > min ? ((value - min) / (max - min)) * 100 : 0}%`;
+}
+
 function slider(description, owner) {
   return el('input', {
     type: 'range', class: 'slider', 'data-id': description.id, min: description.min, max: description.max,
-    step: 'any', 'aria-label': owner || 'Slider', disabled: !description.enabled,
-    style: { accentColor: description.tint }, value: String(description.value),
+    step: 'any', 'aria-label': owner || 'Slider', disabled: !description.enabled, value: String(description.value),
+    style: { '--slider-tint': description.tint, '--fill': filled(description.value, description.min, description.max) },
+    oninput: (event) => event.target.style.setProperty('--fill',
+      filled(Number(event.target.value), description.min, description.max)),
     onchange: (event) => send('set', description.id, Number(event.target.value)),
     onclick: (event) => event.stopPropagation(),
   });
