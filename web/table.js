@@ -106,6 +106,21 @@ function sectionParts(entry, layout, index) {
   return parts;
 }
 
+// The cell's padding, an editing control and the gap after it, as the page draws them.
+const [cellPadding, controlWidth, partGap] = [16, 22, 12];
+
+// Where the separator under a row begins: UIKit's default inset of 16 points from the
+// cell's leading edge, pushed past the editing control and the image, to the title.
+function separatorInset(cell) {
+  let inset = cellPadding;
+  if (cell.editing?.style === 'delete' || cell.editing?.style === 'insert') inset += controlWidth + partGap;
+  if (cell.image) {
+    const frame = cell.image.frame;
+    inset += (frame && frame[2] > 0 ? frame[2] : cell.image.image?.width ?? 0) + partGap;
+  }
+  return inset;
+}
+
 function cellElement(entry, cell, section) {
   const classes = ['cell'];
   if (cell.selectable) classes.push('selectable');
@@ -123,7 +138,7 @@ function cellElement(entry, cell, section) {
     tabindex: cell.selectable || grouped ? '0' : null,
     style: {
       top: px(cell.y), height: px(cell.height), opacity: cell.alpha !== undefined ? String(cell.alpha) : '',
-      background: cell.background || '',
+      background: cell.background || '', '--separator-inset': px(separatorInset(cell)),
     },
     onclick: (event) => {
       if (cell.selectable && !event.target.closest('button, input, [role="button"]:not([data-id^="row"])')) {
@@ -252,7 +267,8 @@ function drop(entry, event, content) {
   clearDropTarget(content);
   const dragged = state.dragged;
   state.dragged = null;
-  const y = event.clientY - content.getBoundingClientRect().top;
+  // The pointer is in the window's pixels; the table's points are scaled with the device.
+  const y = (event.clientY - content.getBoundingClientRect().top) / state.scale;
   const destination = dropDestination(entry.layout, dragged, y);
   if (destination) send('move', dragged.id, `${destination.section}.${destination.row}`);
 }

@@ -1,8 +1,8 @@
 // Rows as UIKit lays them out: app icons 29 points square inside their rows and groups
 // (the picker, the filter list), subtitle rows with a 17-point title over a 12-point
 // grey detail in a row as high as they need (the picker, the credit rows), and the
-// hairline between rows drawn at one and at two device pixels per point, in light and
-// dark appearance.
+// hairline between rows drawn at one and at two device pixels per point, starting where
+// the title does, in light and dark appearance.
 
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -80,6 +80,32 @@ test('picker rows: 29-point icons, a 17-point title over a 12-point grey detail'
   await phone.back();
 });
 
+// Where the separator under a row begins, against where its title begins.
+function separatorAndTitle(row) {
+  return row.evaluate((node) => {
+    const separator = node.getBoundingClientRect().left + parseFloat(getComputedStyle(node, '::after').left);
+    return { separator, title: node.querySelector('.cell-title').getBoundingClientRect().left };
+  });
+}
+
+test('a separator begins where the title does: past the icon and the editing control', { skip }, async () => {
+  for (const name of ['Banners', 'Notification Filter']) {
+    const { separator, title } = await separatorAndTitle(await phone.scrollTo(name));
+    assert.ok(Math.abs(separator - title) < 1, `${name}: the separator at ${separator}, the title at ${title}`);
+  }
+  await phone.tapRow('Notification Filter');
+  await phone.answerReminder('OK');
+  await phone.tapBarButton('New');
+  await phone.pickApp('tele', 'Telegram');
+  await phone.answerReminder('OK');
+  await phone.row('Telegram').waitFor();
+  // Two rules: the first row's separator shows, past its delete control and its icon.
+  const first = phone.rows().first();
+  const { separator, title } = await separatorAndTitle(first);
+  assert.ok(Math.abs(separator - title) < 1, `the rule row: the separator at ${separator}, the title at ${title}`);
+  await phone.back();
+});
+
 test('credit rows: a 38-point round avatar area beside the name over the grey role', { skip }, async () => {
   for (const name of ['Kavor Lan', 'Ezra Holm']) {
     const layout = await rowLayout(await phone.scrollTo(name));
@@ -101,7 +127,7 @@ async function separatorContrast(onPage, row) {
 }
 
 test('a hairline separates rows at one and two device pixels per point', { skip }, async () => {
-  const context = await phone.browser.newContext({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
+  const context = await phone.browser.newContext({ viewport: { width: 1280, height: 1000 }, deviceScaleFactor: 2 });
   const sharp = await context.newPage();
   await sharp.goto(phone.device.address);
   try {
