@@ -1,8 +1,16 @@
 // The chrome around the phone: appearance, device, orientation and language, which
-// follow what the device has; the connection's state; and the stopped device.
+// follow what the device has; the device fitted to the window; the connection's state;
+// and the stopped device.
 
+import { px } from './dom.js';
 import { send } from './input.js';
 import { state } from './state.js';
+
+// What the window keeps beside the device: the stage's padding and gap, and the least
+// width of the inspector.
+const [stagePadding, stageGap, inspectorWidth] = [24, 24, 280];
+// Fit to window as the person chose it; null until they do: fitted when it does not fit.
+let fitChosen = null;
 
 const sizes = { phone: { width: 390, height: 844 }, tablet: { width: 820, height: 1180 } };
 
@@ -28,6 +36,26 @@ export function updateChrome(description) {
     button.setAttribute('aria-pressed', String(current[button.dataset.chrome] === button.dataset.value));
   }
   if (description.language) document.querySelector('.chrome select[data-chrome="language"]').value = description.language;
+  fitDevice();
+}
+
+// Scales the device so that all of it shows in the window, with the inspector beside it,
+// when fitting is on; the frame around it takes the scaled size, so the page lays out
+// around what shows.
+export function fitDevice() {
+  const device = document.getElementById('device');
+  const frame = document.getElementById('device-frame');
+  const stage = frame.parentElement;
+  const [width, height] = [device.offsetWidth, device.offsetHeight];
+  if (!width || !height) return;
+  const room = Math.min(
+    (window.innerHeight - stage.getBoundingClientRect().top + window.scrollY - 2 * stagePadding) / height,
+    (window.innerWidth - 2 * stagePadding - stageGap - inspectorWidth) / width);
+  const fitted = fitChosen ?? room < 1;
+  state.scale = fitted ? Math.min(1, Math.max(0.25, room)) : 1;
+  device.style.transform = state.scale < 1 ? `scale(${state.scale})` : '';
+  Object.assign(frame.style, { width: px(width * state.scale), height: px(height * state.scale) });
+  document.querySelector('.chrome button[data-chrome="fit"]').setAttribute('aria-pressed', String(fitted));
 }
 
 export function setUpChrome() {
@@ -37,8 +65,13 @@ export function setUpChrome() {
       if (chrome === 'appearance') send('appearance', null, value);
       if (chrome === 'idiom') resize(value, currentOrientation());
       if (chrome === 'orientation') resize(currentIdiom(), value);
+      if (chrome === 'fit') {
+        fitChosen = button.getAttribute('aria-pressed') !== 'true';
+        fitDevice();
+      }
     });
   }
+  window.addEventListener('resize', fitDevice);
   // The device restarts in the language chosen, and the page comes back with it.
   const language = document.querySelector('.chrome select[data-chrome="language"]');
   language.addEventListener('change', () => send('language', null, language.value));

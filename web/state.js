@@ -11,4 +11,5 @@ export const state = {
   pressing: null,           // the Began input of the press being made, until it ends
   focusAfterRender: null,   // the data-id to focus once the next description shows
   layerFocus: new Map(),    // layer key -> the element focused before it opened
+  scale: 1,                 // how much the device is scaled to fit the window
 };

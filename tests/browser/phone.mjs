@@ -27,11 +27,12 @@ function inputSent(page, action) {
 
 export class Phone {
   // A fresh device and the page at its printed address, showing the root pane.
-  // options.language: the device's language at boot.
+  // options.language: the device's language at boot; options.viewport: the window, by
+  // default one where the phone shows at its own size.
   static async boot(options = {}) {
     const device = await Device.boot(options);
     const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-gpu', '--disable-dev-shm-usage'] });
-    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+    const page = await browser.newPage({ viewport: options.viewport ?? { width: 1280, height: 1000 } });
     await page.goto(device.address);
     await page.getByRole('switch').first().waitFor();
     return new Phone(device, browser, page, options.language ?? 'en');

@@ -275,7 +275,8 @@ for (const language of (process.env.VELMO_TOUR_LANGUAGES ?? 'en,zh-Hans').split(
   test(`every screen in light and dark, on a phone and a tablet, in ${language}`, { skip, timeout: 900000 }, async () => {
     mkdirSync(output, { recursive: true });
     const folder = mkdtempSync(path.join(tmpdir(), 'velmo-tour-'));
-    const phone = await Phone.boot({ language });
+    // A window where even the tablet in landscape shows at its own size beside the inspector.
+    const phone = await Phone.boot({ language, viewport: { width: 1700, height: 1400 } });
     try {
       const tour = new Tour(phone, language);
       tour.importFile = path.join(folder, 'import.plist');
