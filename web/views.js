@@ -5,6 +5,7 @@
 import { el, on, px } from './dom.js';
 import { imageAddress, loadFont } from './images.js';
 import { composing, endEditing, madeNow, send, typed } from './input.js';
+import { render } from './render.js';
 import { state } from './state.js';
 import { tableView } from './table.js';
 
@@ -206,7 +207,14 @@ function switchControl(description, owner) {
       const pending = { value };
       state.optimistic.set(description.id, pending);
       send('toggle', description.id, value).then((answer) => {
-        if (state.optimistic.get(description.id) === pending) pending.until = answer?.screen ?? 0;
+        if (state.optimistic.get(description.id) !== pending) return;
+        if (answer?.ok) {
+          pending.until = answer.screen;
+        } else {
+          // Refused: no description will follow, so the switch goes back now.
+          state.optimistic.delete(description.id);
+          render(state.description);
+        }
       });
     },
   });
