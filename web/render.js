@@ -29,6 +29,8 @@ export function focusOnceShown(selectors, version) {
 }
 
 export function render(description) {
+  // A description still on its way after the device stopped draws nothing.
+  if (state.ended) return;
   state.description = description;
   for (const [id, shown] of state.optimistic) {
     if (shown.until !== undefined && description.version >= shown.until) state.optimistic.delete(id);

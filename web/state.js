@@ -12,4 +12,5 @@ export const state = {
   focusAfterRender: null,   // the data-id to focus once the next description shows
   layerFocus: new Map(),    // layer key -> the element focused before it opened
   scale: 1,                 // how much the device is scaled to fit the window
+  ended: false,             // the page shows that it cannot show the device (stopped, no token)
 };

@@ -3,12 +3,11 @@
 // looks live stays on the page.
 
 import { el, patch } from './dom.js';
-
-let shown = false;
+import { state } from './state.js';
 
 function showInstead(status, title, lines) {
-  if (shown) return;
-  shown = true;
+  if (state.ended) return;
+  state.ended = true;
   const connection = document.getElementById('connection');
   connection.textContent = status;
   connection.classList.remove('online');

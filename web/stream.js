@@ -5,6 +5,7 @@
 
 import { EventStreamParser } from './sse.js';
 import { reportStopped, request, stoppedReason } from './net.js';
+import { state } from './state.js';
 
 const retryDelay = 1000;
 const respringPatience = 15000;
@@ -19,7 +20,7 @@ export function connect({ onScreen, onInspector, onConnection }) {
   };
 
   async function open() {
-    if (stopped) return;
+    if (stopped || state.ended) return;
     try {
       const response = await request('/events', { headers: { Accept: 'text/event-stream' } });
       refusedSince = null;
