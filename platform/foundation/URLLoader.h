@@ -14,7 +14,7 @@
 namespace foundation {
 
 class URLLoader {
-  public:
+public:
     struct Limits {
         std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);
         std::chrono::milliseconds totalTimeout = std::chrono::seconds(30);
@@ -37,7 +37,7 @@ class URLLoader {
     // caller's thread. The task keeps its own copy of the limits and of completion.
     void dataTask(std::string url, Completion completion) const;
 
-  private:
+private:
     Limits limits_;
 };
 

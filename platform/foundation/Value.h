@@ -121,8 +121,7 @@ public:
     Value(std::string_view text) : storage_(std::string(text)) {}
     Value(const char* text) : storage_(std::string(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Value(T number) : storage_(static_cast<std::int64_t>(number)) {}
+    requires(!std::same_as<T, bool>) Value(T number) : storage_(static_cast<std::int64_t>(number)) {}
     Value(double number) : storage_(number) {}
     Value(bool flag) : storage_(flag) {}
     Value(foundation::Date date) : storage_(date) {}
@@ -163,31 +162,67 @@ public:
     bool operator==(const Value& other) const;
 
 private:
-    std::variant<std::string, std::int64_t, double, bool, foundation::Date, foundation::Data, foundation::Array,
-                 foundation::Dictionary>
+    std::variant<std::string, std::int64_t, double, bool, foundation::Date, foundation::Data,
+                 foundation::Array, foundation::Dictionary>
         storage_;
 };
 
-inline std::size_t Array::size() const { return items_->size(); }
-inline bool Array::empty() const { return items_->empty(); }
-inline const Value& Array::at(std::size_t index) const { return items_->at(index); }
-inline Value& Array::at(std::size_t index) { return items_->at(index); }
-inline const Value& Array::operator[](std::size_t index) const { return (*items_)[index]; }
-inline Value& Array::operator[](std::size_t index) { return (*items_)[index]; }
-inline void Array::clear() { items_->clear(); }
-inline Array::Storage::const_iterator Array::begin() const { return items_->begin(); }
-inline Array::Storage::const_iterator Array::end() const { return items_->end(); }
-inline Array::Storage::iterator Array::begin() { return items_->begin(); }
-inline Array::Storage::iterator Array::end() { return items_->end(); }
-inline bool Array::isSameObject(const Array& other) const { return items_ == other.items_; }
-inline std::size_t Dictionary::size() const { return entries_->size(); }
-inline bool Dictionary::empty() const { return entries_->empty(); }
+inline std::size_t Array::size() const {
+    return items_->size();
+}
+inline bool Array::empty() const {
+    return items_->empty();
+}
+inline const Value& Array::at(std::size_t index) const {
+    return items_->at(index);
+}
+inline Value& Array::at(std::size_t index) {
+    return items_->at(index);
+}
+inline const Value& Array::operator[](std::size_t index) const {
+    return (*items_)[index];
+}
+inline Value& Array::operator[](std::size_t index) {
+    return (*items_)[index];
+}
+inline void Array::clear() {
+    items_->clear();
+}
+inline Array::Storage::const_iterator Array::begin() const {
+    return items_->begin();
+}
+inline Array::Storage::const_iterator Array::end() const {
+    return items_->end();
+}
+inline Array::Storage::iterator Array::begin() {
+    return items_->begin();
+}
+inline Array::Storage::iterator Array::end() {
+    return items_->end();
+}
+inline bool Array::isSameObject(const Array& other) const {
+    return items_ == other.items_;
+}
+inline std::size_t Dictionary::size() const {
+    return entries_->size();
+}
+inline bool Dictionary::empty() const {
+    return entries_->empty();
+}
 inline bool Dictionary::contains(std::string_view key) const {
     return find(key) != nullptr;
 }
-inline void Dictionary::clear() { entries_->clear(); }
-inline Dictionary::Storage::const_iterator Dictionary::begin() const { return entries_->begin(); }
-inline Dictionary::Storage::const_iterator Dictionary::end() const { return entries_->end(); }
-inline bool Dictionary::isSameObject(const Dictionary& other) const { return entries_ == other.entries_; }
+inline void Dictionary::clear() {
+    entries_->clear();
+}
+inline Dictionary::Storage::const_iterator Dictionary::begin() const {
+    return entries_->begin();
+}
+inline Dictionary::Storage::const_iterator Dictionary::end() const {
+    return entries_->end();
+}
+inline bool Dictionary::isSameObject(const Dictionary& other) const {
+    return entries_ == other.entries_;
+}
 
 } // namespace foundation

@@ -13,7 +13,7 @@
 namespace runtime {
 
 class Class {
-  public:
+public:
     // A plain function, so that its address tells which module registered the class.
     using Factory = std::shared_ptr<Object> (*)();
     using Actions = std::map<std::string, Object::Action, std::less<>>;
@@ -30,7 +30,7 @@ class Class {
     // An action of this class itself, not of its superclasses.
     const Object::Action* ownAction(std::string_view action) const;
 
-  private:
+private:
     std::string name_;
     std::string superclassName_;
     Factory factory_;

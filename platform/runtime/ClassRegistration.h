@@ -28,7 +28,7 @@ namespace runtime {
 template <typename T> class ClassRegistration {
     static_assert(std::is_base_of_v<Object, T>, "registered classes derive from runtime::Object");
 
-  public:
+public:
     // A member function answering an action, with or without the sender.
     struct Method {
         Method(void (T::*method)()) : action([method](Object& self, Object*) { call(self, method); }) {}
@@ -54,7 +54,7 @@ template <typename T> class ClassRegistration {
     // False when another class had already taken the name.
     bool registered() const { return registered_; }
 
-  private:
+private:
     // The receiver is found by name, so check its C++ type before calling into it.
     template <typename Member, typename... Arguments>
     static void call(Object& self, Member method, Arguments... arguments) {

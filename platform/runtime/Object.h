@@ -13,7 +13,7 @@
 namespace runtime {
 
 class Object {
-  public:
+public:
     // An action by name: the receiver, and the object that sent it (a cell, a bar
     // button item), or nullptr.
     using Action = std::function<void(Object& self, Object* sender)>;
@@ -31,7 +31,7 @@ class Object {
     void removeAction(std::string_view name);
     const Action* instanceAction(std::string_view name) const;
 
-  private:
+private:
     std::map<std::string, Action, std::less<>> instanceActions_;
 };
 

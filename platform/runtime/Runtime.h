@@ -20,7 +20,7 @@
 namespace runtime {
 
 class Runtime {
-  public:
+public:
     // A name registered before keeps its first class; the later one is refused (false).
     static bool registerClass(Class aClass);
 
@@ -41,7 +41,7 @@ class Runtime {
     // "VelmoPrefs.bundle/" gives that bundle folder); nullopt for an unknown class.
     static std::optional<std::filesystem::path> bundlePathOfClass(std::string_view name);
 
-  private:
+private:
     // The class and its registered superclasses, nearest first.
     static std::vector<const Class*> chainOf(std::string_view name);
     static const Object::Action* classAction(std::string_view className, std::string_view action);

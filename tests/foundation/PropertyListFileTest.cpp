@@ -151,7 +151,8 @@ TEST_F(PropertyListFileTest, ADocumentXmlCannotCarryIsWrittenInTheBinaryForm) {
         std::string text;
     };
     const Case cases[] = {
-        {"a control character", "a\x01" "b"},
+        {"a control character", "a\x01"
+                                "b"},
         {"U+FFFE", "a\xEF\xBF\xBE"},
         {"U+FFFF in a key", "\xEF\xBF\xBF"},
         {"a bell", "bell \x07"},

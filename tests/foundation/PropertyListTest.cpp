@@ -102,10 +102,10 @@ TEST(PropertyListXmlWriter, WrapsLongDataInto76CharacterLines) {
 }
 
 TEST(PropertyListXmlWriter, RefusesTextXmlCannotCarry) {
-    for (std::string bad : {std::string("bell\a"), std::string("nul\0inside", 10), std::string("escape\x1B"),
-                            std::string("broken \xC3"), std::string("overlong \xC0\xAF"),
-                            std::string("surrogate \xED\xA0\x80"), std::string("U+FFFE \xEF\xBF\xBE"),
-                            std::string("U+FFFF \xEF\xBF\xBF end")}) {
+    for (std::string bad :
+         {std::string("bell\a"), std::string("nul\0inside", 10), std::string("escape\x1B"),
+          std::string("broken \xC3"), std::string("overlong \xC0\xAF"), std::string("surrogate \xED\xA0\x80"),
+          std::string("U+FFFE \xEF\xBF\xBE"), std::string("U+FFFF \xEF\xBF\xBF end")}) {
         EXPECT_FALSE(PropertyList::canStoreAsXML(bad)) << bad;
         Result<std::string> asValue = PropertyList::serializeXML(Dictionary{{"key", bad}});
         ASSERT_FALSE(asValue.ok()) << bad;
@@ -120,9 +120,10 @@ TEST(PropertyListXmlWriter, RefusesTextXmlCannotCarry) {
 TEST(PropertyListXmlWriter, CarriesEveryCharacterXmlAllows) {
     // Tab, line feed, carriage return, DEL and C1 controls, the characters next to the two
     // noncharacters, the last code points before and after the surrogates, and past U+FFFF.
-    for (std::string good : {std::string("tab\tline\ncr\r"), std::string("del \x7F c1 \xC2\x85"),
-                             std::string("\xEF\xBF\xBD \xEF\xBF\xBC \xEF\xBE\xBF"),
-                             std::string("\xED\x9F\xBF \xEE\x80\x80"), std::string("\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF")}) {
+    for (std::string good :
+         {std::string("tab\tline\ncr\r"), std::string("del \x7F c1 \xC2\x85"),
+          std::string("\xEF\xBF\xBD \xEF\xBF\xBC \xEF\xBE\xBF"), std::string("\xED\x9F\xBF \xEE\x80\x80"),
+          std::string("\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF")}) {
         EXPECT_TRUE(PropertyList::canStoreAsXML(good)) << good;
         Result<std::string> xml = PropertyList::serializeXML(Dictionary{{good, good}});
         ASSERT_TRUE(xml.ok()) << good;
@@ -152,7 +153,8 @@ TEST(PropertyListXmlReader, ReadsWhatOtherWritersProduce) {
         {"<array><data>\n\tAAEC\n\t/w==\n</data><data></data></array>", Array{Data{{0, 1, 2, 255}}, Data{}}},
         {"<dict><key>k</key><string>first</string><key>k</key><string>last</string></dict>",
          Dictionary{{"k", "last"}}},
-        {"<dict><key>z</key><integer>1</integer><key>a</key><integer>2</integer><key>z</key><integer>3</integer>"
+        {"<dict><key>z</key><integer>1</integer><key>a</key><integer>2</integer><key>z</key><integer>3</"
+         "integer>"
          "</dict>",
          Dictionary{{"a", 2}, {"z", 3}}},
         // Line ends read as "\n"; a carriage return survives only as a reference.

@@ -72,8 +72,10 @@ TEST(Value, EqualityIsDeepAndNumeric) {
 // Whatever order the keys come in, a dictionary walks them in key order and finds each;
 // of equal keys a set or a parsed entry keeps the last, a list of entries the first.
 TEST(Value, DictionaryKeepsItsKeysInOrderWhateverOrderTheyCameIn) {
-    const std::vector<std::string> orders[] = {
-        {"a", "b", "c", "d", "e"}, {"e", "d", "c", "b", "a"}, {"c", "a", "e", "b", "d"}, {"b", "b", "a", "b"}};
+    const std::vector<std::string> orders[] = {{"a", "b", "c", "d", "e"},
+                                               {"e", "d", "c", "b", "a"},
+                                               {"c", "a", "e", "b", "d"},
+                                               {"b", "b", "a", "b"}};
     for (const std::vector<std::string>& keys : orders) {
         Dictionary set;
         Dictionary::Storage entries;

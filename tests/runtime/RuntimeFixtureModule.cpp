@@ -5,7 +5,7 @@
 namespace {
 
 class RuntimeFixtureCell : public runtime::Object {
-  public:
+public:
     std::string_view className() const override { return "RuntimeFixtureCell"; }
     void tap() { ++taps; }
     int taps = 0;

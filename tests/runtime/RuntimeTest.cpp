@@ -18,7 +18,7 @@ std::vector<std::string>& calls() {
 }
 
 class TestBasePane : public Object {
-  public:
+public:
     std::string_view className() const override { return "TestBasePane"; }
     virtual void respring() { calls().push_back("base respring"); }
     void describe(Object* sender) {
@@ -27,7 +27,7 @@ class TestBasePane : public Object {
 };
 
 class TestRootPane : public TestBasePane {
-  public:
+public:
     std::string_view className() const override { return "TestRootPane"; }
     void respring() override { calls().push_back("root respring"); }
     void exportSettings() { calls().push_back("export"); }
@@ -35,14 +35,14 @@ class TestRootPane : public TestBasePane {
 
 // Only a subclass can be made; creating it by name gives nothing.
 class TestAbstractCell : public Object {
-  public:
+public:
     std::string_view className() const override { return "TestAbstractCell"; }
     virtual void layout() = 0;
 };
 
 // Claims a registered class's name without being of its C++ type.
 class TestImpostor : public Object {
-  public:
+public:
     std::string_view className() const override { return "TestRootPane"; }
 };
 
@@ -55,7 +55,7 @@ const ClassRegistration<TestRootPane> rootRegistration{
 const ClassRegistration<TestAbstractCell> abstractRegistration{"TestAbstractCell", "NSObject"};
 
 class RuntimeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { calls().clear(); }
 };
 
