@@ -1,8 +1,8 @@
 // Property lists written by other people's tools, read from the shared fixture folder.
 
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/RealFixtures.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,11 +11,6 @@
 using namespace foundation;
 
 namespace {
-
-std::filesystem::path fixtureFolder() {
-    const char* source = std::getenv("VELMO_SOURCE_DIR");
-    return std::filesystem::path(source ? source : VELMO_SOURCE_DIR) / ".." / "shared" / "fixtures" / "real";
-}
 
 std::string contentsOf(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -47,16 +42,10 @@ std::string utf8FromUtf16LittleEndian(std::string_view bytes) {
     return text;
 }
 
-class PropertyListFixtures : public ::testing::Test {
+class PropertyListFixtures : public testsupport::RealFixtureTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::is_directory(fixtureFolder()))
-            GTEST_SKIP() << "no shared fixture folder at " << fixtureFolder()
-                         << " (a clone outside the workspace)";
-    }
-
     static Dictionary read(const std::string& name) {
-        std::optional<Value> value = PropertyList::parse(contentsOf(fixtureFolder() / name));
+        std::optional<Value> value = PropertyList::parse(contentsOf(realFixture(name)));
         EXPECT_TRUE(value && value->isDictionary()) << name;
         return value && value->isDictionary() ? *value->asDictionary() : Dictionary();
     }
@@ -72,7 +61,7 @@ protected:
 } // namespace
 
 TEST_F(PropertyListFixtures, EveryFileReadsAsADictionary) {
-    for (const auto& entry : std::filesystem::directory_iterator(fixtureFolder())) {
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::realFixturesFolder())) {
         std::string name = entry.path().filename().string();
         if (name == "SOURCES.md")
             continue;
@@ -156,7 +145,7 @@ TEST_F(PropertyListFixtures, InfoPlistAndStringTablesDecodeText) {
     EXPECT_EQ(common.string("ENABLED"), "Enabled");
 
     std::optional<Value> three20 = PropertyList::parseOpenStep(
-        utf8FromUtf16LittleEndian(contentsOf(fixtureFolder() / "strings-three20-en-utf16le.strings")));
+        utf8FromUtf16LittleEndian(contentsOf(realFixture("strings-three20-en-utf16le.strings"))));
     ASSERT_TRUE(three20 && three20->isDictionary());
     EXPECT_EQ(three20->asDictionary()->string("%d of %d"), "%1$d of %2$d");
     EXPECT_EQ(three20->asDictionary()->string("<1m"), "<1m");

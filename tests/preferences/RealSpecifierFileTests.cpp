@@ -8,9 +8,9 @@
 #include "platform/preferences/PSSwitchTableCell.h"
 #include "platform/preferences/PSTableCell.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/support/RealFixtures.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,15 +23,10 @@ using preferences_test::TemporaryBundle;
 
 namespace {
 
-std::filesystem::path realFixtures() {
-    const char* source = std::getenv("VELMO_SOURCE_DIR");
-    return std::filesystem::path(source ? source : VELMO_SOURCE_DIR) / ".." / "shared" / "fixtures" / "real";
-}
-
 std::vector<std::filesystem::path> realSpecifierFiles() {
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(realFixtures(), error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::realFixturesFolder(), error)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with("specifier-") && name.ends_with(".plist")) {
             files.push_back(entry.path());
@@ -76,10 +71,9 @@ std::vector<foundation::Dictionary> rowItems(const std::filesystem::path& file) 
 }
 
 TEST(RealSpecifierFileTest, EachFileShowsEveryRowItKnowsAndPlainRowsForUnknownCellClasses) {
+    VELMO_REQUIRE_REAL_FIXTURES();
     const auto files = realSpecifierFiles();
-    if (files.empty()) {
-        GTEST_SKIP() << "no real specifier files beside the repository (../shared/fixtures/real)";
-    }
+    ASSERT_FALSE(files.empty()) << "the real fixture folder holds no specifier files";
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
         const auto items = rowItems(file);

@@ -202,9 +202,7 @@ TEST_F(ApplicationIcons, NamesThatLeaveTheBundleAreNeverUsed) {
 class RealInfoPlists : public DeviceRootFixture {
 protected:
     void SetUp() override {
-        if (!std::filesystem::is_directory(testsupport::realFixturesFolder()))
-            GTEST_SKIP() << "real fixture files are absent: expected beside the repository in "
-                            "../shared/fixtures/real";
+        VELMO_REQUIRE_REAL_FIXTURES();
         DeviceRootFixture::SetUp();
     }
 

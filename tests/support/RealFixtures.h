@@ -1,7 +1,8 @@
 #pragma once
 
-// The files written by others that the tests read. They live beside the repository,
-// so a clone elsewhere has none: tests that need them skip then.
+// The files written by others that the tests read. They live beside the repository, so a
+// clone elsewhere has none: tests that need them skip then, with the reason. CI always has
+// them, so there (CI set) their absence fails the test instead of hiding it as a skip.
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +17,27 @@ inline std::filesystem::path realFixturesFolder() {
     return repository / ".." / "shared" / "fixtures" / "real";
 }
 
-// A fixture whose tests skip, with the reason, when the real files are absent.
+inline bool runsInCI() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string_view(ci) != "false" && std::string_view(ci) != "0";
+}
+
+// Ends the test at once where the real files are absent: skipped, or failed under CI.
+#define VELMO_REQUIRE_REAL_FIXTURES()                                                                        \
+    do {                                                                                                     \
+        if (!std::filesystem::is_directory(::testsupport::realFixturesFolder())) {                           \
+            if (::testsupport::runsInCI())                                                                   \
+                GTEST_FAIL() << "real fixture files are absent under CI: expected beside the "               \
+                                "repository in ../shared/fixtures/real";                                     \
+            GTEST_SKIP() << "real fixture files are absent: expected beside the repository in "              \
+                            "../shared/fixtures/real";                                                       \
+        }                                                                                                    \
+    } while (false)
+
+// A fixture whose tests need the real files.
 class RealFixtureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::is_directory(realFixturesFolder()))
-            GTEST_SKIP() << "real fixture files are absent: expected beside the repository in "
-                            "../shared/fixtures/real";
-    }
+    void SetUp() override { VELMO_REQUIRE_REAL_FIXTURES(); }
 
     static std::filesystem::path realFixture(std::string_view name) { return realFixturesFolder() / name; }
 };
