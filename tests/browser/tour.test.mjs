@@ -2,10 +2,12 @@
 // and Simplified Chinese: each one saved as a screenshot in test-output/tour/ and measured
 // as drawn — rows inside their groups, a row's parts inside it and clear of each other,
 // a text cut only where its row has no room left, footers ending before what follows,
-// the bar's title clear of its buttons, and alerts and sheets on the screen.
+// the bar's title clear of its buttons, and alerts and sheets on the screen — and its
+// description checked against its written definition.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import Ajv2020 from 'ajv/dist/2020.js';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -14,6 +16,8 @@ import { repository } from './device.mjs';
 import { Phone, skip, until } from './phone.mjs';
 
 const output = path.join(repository, 'test-output', 'tour');
+const validDescription = new Ajv2020({ allErrors: true, strict: false })
+  .compile(JSON.parse(readFileSync(path.join(repository, 'docs', 'screen-description.schema.json'), 'utf8')));
 const importFile = `<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -143,6 +147,10 @@ class Tour {
     const file = `${this.language}-${this.combination}-${name}.png`.toLowerCase();
     await this.page.locator('#screen').screenshot({ path: path.join(output, file) });
     for (const problem of await problemsOnScreen(this.page)) this.problems.push(`${file}: ${problem}`);
+    if (!validDescription(await this.phone.description())) {
+      this.problems.push(`${file}: description: ${validDescription.errors.slice(0, 3)
+        .map((error) => `${error.instancePath} ${error.message}`).join('; ')}`);
+    }
   }
 
   async chrome(group, name) {
