@@ -1,5 +1,7 @@
 // The tablet: the share sheet is a popover hanging from a quarter of the pane's height,
-// centred across it, in portrait and landscape, and a tap beside it closes it.
+// centred across it, in portrait and landscape, and a tap beside it closes it; the
+// document picker is a form sheet centred on the screen, and an action sheet keeps a
+// phone's width.
 
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -52,5 +54,35 @@ test('on a tablet the share sheet is a popover at a quarter of the pane, centred
     await sheet.waitFor({ state: 'detached' });
   }
   await choose('Orientation', 'Portrait');
+  await choose('Device', 'Phone');
+});
+
+test('on a tablet the document picker is a centred form sheet and an action sheet is phone-wide', { skip }, async () => {
+  await choose('Device', 'Tablet');
+  const screen = await box(page.locator('#screen'));
+  await phone.tapRow('Import Settings');
+  const picker = page.getByRole('dialog', { name: 'Browse' });
+  await picker.waitFor();
+  const sheet = await box(picker);
+  assert.ok(sheet.width <= 540 && Math.abs(sheet.x + sheet.width / 2 - (screen.x + screen.width / 2)) < 1, 'a centred card');
+  assert.ok(sheet.y > screen.y + 100 && sheet.y + sheet.height < screen.y + screen.height - 100, 'clear of both edges');
+  await picker.getByRole('button', { name: 'Cancel' }).click();
+  await picker.waitFor({ state: 'detached' });
+
+  await page.locator('nav').getByRole('button', { name: 'Respring' }).click();
+  await phone.choose('Cancel');
+  await phone.tapRow('Notification Filter');
+  await phone.answerReminder('OK');
+  await phone.tapBarButton('New');
+  await phone.pickApp('mail', 'Mail');
+  await phone.answerReminder('OK');
+  await phone.tapRow('Mail');
+  await phone.tapRow(/^Mode/);
+  const actions = await box(phone.dialog());
+  assert.ok(actions.width <= 375, `the action sheet is ${actions.width} wide`);
+  await phone.choose('Cancel');
+  await phone.back();
+  await phone.answerReminder('OK');
+  await phone.back();
   await choose('Device', 'Phone');
 });
