@@ -7,8 +7,6 @@ import { send } from './input.js';
 import { barLayout } from './navbar-layout.js';
 import { searchBar, view } from './views.js';
 
-// UINavigationBar's least space between its title and its items.
-const titleGap = 8;
 const measure = document.createElement('canvas').getContext('2d');
 
 export function navigationBar(bar, top) {
@@ -66,11 +64,12 @@ export function layOutBars(root) {
     const left = back ?? row.querySelector(':scope > .bar-button:not(.bar-right)');
     const right = row.querySelector(':scope > .bar-right');
     const bounds = row.getBoundingClientRect();
-    const margin = parseFloat(getComputedStyle(row).paddingLeft);
+    const style = getComputedStyle(row);
+    const margin = parseFloat(style.paddingLeft);
     const titleView = title.firstElementChild;
     const layout = barLayout({
       width: bounds.width,
-      gap: titleGap,
+      gap: parseFloat(style.getPropertyValue('--bar-title-gap')),
       leftEnd: left ? left.getBoundingClientRect().right - bounds.left : margin,
       rightStart: right ? right.getBoundingClientRect().left - bounds.left : bounds.width - margin,
       title: titleView ? titleView.getBoundingClientRect().width : textWidth(title.textContent, title),

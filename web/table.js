@@ -106,19 +106,10 @@ function sectionParts(entry, layout, index) {
   return parts;
 }
 
-// The cell's padding, an editing control and the gap after it, as the page draws them.
-const [cellPadding, controlWidth, partGap] = [16, 22, 12];
-
-// Where the separator under a row begins: UIKit's default inset of 16 points from the
-// cell's leading edge, pushed past the editing control and the image, to the title.
-function separatorInset(cell) {
-  let inset = cellPadding;
-  if (cell.editing?.style === 'delete' || cell.editing?.style === 'insert') inset += controlWidth + partGap;
-  if (cell.image) {
-    const frame = cell.image.frame;
-    inset += (frame && frame[2] > 0 ? frame[2] : cell.image.image?.width ?? 0) + partGap;
-  }
-  return inset;
+// How wide a row's image shows: its view's frame, else its picture's size.
+function imageWidth(cell) {
+  const frame = cell.image.frame;
+  return frame && frame[2] > 0 ? frame[2] : cell.image.image?.width ?? 0;
 }
 
 function cellElement(entry, cell, section) {
@@ -128,6 +119,9 @@ function cellElement(entry, cell, section) {
   if (cell.clips || cell.height < 1) classes.push('clips');
   if (cell.row === 0) classes.push('first');
   if (cell.row === section.rowCount - 1) classes.push('last');
+  // The separator begins past these (app.css).
+  if (cell.editing?.style === 'delete' || cell.editing?.style === 'insert') classes.push('with-control');
+  if (cell.image) classes.push('with-image');
   const title = cell.text?.text || '';
   // A row with its own delete and reorder controls is a group of them; a plain one is a
   // button. Either takes the focus and Enter.
@@ -138,7 +132,7 @@ function cellElement(entry, cell, section) {
     tabindex: cell.selectable || grouped ? '0' : null,
     style: {
       top: px(cell.y), height: px(cell.height), opacity: cell.alpha !== undefined ? String(cell.alpha) : '',
-      background: cell.background || '', '--separator-inset': px(separatorInset(cell)),
+      background: cell.background || '', '--image-width': cell.image ? px(imageWidth(cell)) : null,
     },
     onclick: (event) => {
       if (cell.selectable && !event.target.closest('button, input, [role="button"]:not([data-id^="row"])')) {
