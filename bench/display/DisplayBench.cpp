@@ -9,6 +9,7 @@
 #include "platform/display/Display.h"
 #include "platform/display/DisplayServer.h"
 #include "platform/display/ScreenFeed.h"
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/display/SampleScreen.h"
 #include "tests/support/ConnectionFlood.h"
@@ -20,7 +21,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -131,8 +131,13 @@ public:
     }
 
     bool waitFor(std::uint64_t version) {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return latest_ >= version; });
+        foundation::MutexLocker lock(mutex_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (latest_ < version) {
+            if (arrived_.wait_until(lock.native(), deadline) == std::cv_status::timeout)
+                return latest_ >= version;
+        }
+        return true;
     }
 
 private:
@@ -142,14 +147,14 @@ private:
             return;
         }
         const auto description = nlohmann::json::parse(message.substr(prefix.size()), nullptr, false);
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         latest_ = description.value("version", std::uint64_t(0));
         arrived_.notify_all();
     }
 
-    std::mutex mutex_;
+    foundation::Mutex mutex_;
     std::condition_variable arrived_;
-    std::uint64_t latest_ = 0;
+    std::uint64_t latest_ VELMO_GUARDED_BY(mutex_) = 0;
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };

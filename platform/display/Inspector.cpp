@@ -2,8 +2,7 @@
 
 #include "platform/display/RecorderInspectorSource.h"
 #include "platform/display/ScreenFeed.h"
-
-#include <mutex>
+#include "platform/foundation/MutexLocker.h"
 
 namespace display {
 
@@ -23,18 +22,18 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 } // namespace
 
 struct Inspector::State {
-    std::mutex mutex;
-    ScreenFeed* feed = nullptr; // null once the inspector has gone
-    std::string token;
+    State(ScreenFeed* feed, std::string token) : feed(feed), token(std::move(token)) {}
+
+    foundation::Mutex mutex;
+    ScreenFeed* feed VELMO_GUARDED_BY(mutex) = nullptr; // null once the inspector has gone
+    std::string token VELMO_GUARDED_BY(mutex);
 };
 
 Inspector::Inspector(ScreenFeed& feed, std::string token, std::shared_ptr<InspectorSource> source)
-    : state_(std::make_shared<State>()),
+    : state_(std::make_shared<State>(&feed, std::move(token))),
       source_(source ? std::move(source) : std::make_shared<RecorderInspectorSource>()) {
-    state_->feed = &feed;
-    state_->token = std::move(token);
     source_->start([state = state_](std::uint64_t sequence, std::string line, bool clearsEarlier) {
-        std::lock_guard lock(state->mutex);
+        foundation::MutexLocker lock(state->mutex);
         if (state->feed == nullptr) {
             return;
         }
@@ -45,7 +44,7 @@ Inspector::Inspector(ScreenFeed& feed, std::string token, std::shared_ptr<Inspec
 
 Inspector::~Inspector() {
     // A publish still running on another thread finishes before the feed goes.
-    std::lock_guard lock(state_->mutex);
+    foundation::MutexLocker lock(state_->mutex);
     state_->feed = nullptr;
 }
 

@@ -1,20 +1,19 @@
 #include "platform/display/RecorderInspectorSource.h"
 
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/RecordedEventJson.h"
 #include "platform/foundation/Recorder.h"
-
-#include <mutex>
 
 namespace display {
 
 using foundation::Recorder;
 
 struct RecorderInspectorSource::State {
-    std::mutex mutex;
-    Publish publish; // empty once the source has gone
-    std::uint64_t backlogEnd = 0;
+    foundation::Mutex mutex;
+    Publish publish VELMO_GUARDED_BY(mutex); // empty once the source has gone
+    std::uint64_t backlogEnd VELMO_GUARDED_BY(mutex) = 0;
 
-    void send(const foundation::RecordedEvent& event) {
+    void send(const foundation::RecordedEvent& event) VELMO_REQUIRES(mutex) {
         publish(event.sequence,
                 foundation::RecordedEventJson::line(event, Recorder::shared().startMilliseconds()),
                 event.kind == Recorder::kindCleared);
@@ -26,18 +25,18 @@ RecorderInspectorSource::~RecorderInspectorSource() {
         return;
     Recorder::shared().removeListener(listener_);
     // A listener call still running on another thread finishes before the source goes.
-    std::lock_guard lock(state_->mutex);
+    foundation::MutexLocker lock(state_->mutex);
     state_->publish = nullptr;
 }
 
 void RecorderInspectorSource::start(Publish publish) {
     state_ = std::make_shared<State>();
-    std::lock_guard lock(state_->mutex);
+    foundation::MutexLocker lock(state_->mutex);
     state_->publish = std::move(publish);
     // Listening starts before the backlog is read, so no event falls between the two;
     // the listener waits for the lock and skips what the backlog already had.
     listener_ = Recorder::shared().addListener([state = state_](const foundation::RecordedEvent& event) {
-        std::lock_guard lock(state->mutex);
+        foundation::MutexLocker lock(state->mutex);
         if (state->publish && event.sequence > state->backlogEnd)
             state->send(event);
     });

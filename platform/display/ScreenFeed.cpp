@@ -1,10 +1,12 @@
 #include "platform/display/ScreenFeed.h"
 
+#include "platform/foundation/MutexLocker.h"
+
 namespace display {
 
 void ScreenFeed::publishScreen(std::uint64_t version, std::string json) {
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         version_ = version;
         screen_ = std::make_shared<const std::string>(std::move(json));
     }
@@ -13,7 +15,7 @@ void ScreenFeed::publishScreen(std::uint64_t version, std::string json) {
 
 void ScreenFeed::publishInspector(std::uint64_t sequence, std::string json, bool clearsEarlier) {
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         if (clearsEarlier) {
             inspector_.clear();
         }
@@ -27,21 +29,21 @@ void ScreenFeed::publishInspector(std::uint64_t sequence, std::string json, bool
 
 void ScreenFeed::close() {
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         closed_ = true;
     }
     changed();
 }
 
 void ScreenFeed::setListener(std::function<void()> listener) {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLocker lock(mutex_);
     listener_ = std::move(listener);
 }
 
 void ScreenFeed::changed() const {
     std::function<void()> listener;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         listener = listener_;
     }
     if (listener) {
@@ -50,7 +52,7 @@ void ScreenFeed::changed() const {
 }
 
 ScreenFeed::Update ScreenFeed::latest(std::uint64_t seenVersion, std::uint64_t seenSequence) const {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLocker lock(mutex_);
     Update update;
     update.closed = closed_;
     update.version = version_;

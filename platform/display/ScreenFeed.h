@@ -5,11 +5,12 @@
 // stream asks for what is newer than what it has sent, and the listener hears of every
 // change, so the server can wake its streams.
 
+#include "platform/foundation/Mutex.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,12 @@ public:
 private:
     void changed() const;
 
-    mutable std::mutex mutex_;
-    std::function<void()> listener_;
-    std::uint64_t version_ = 0;
-    std::shared_ptr<const std::string> screen_;
-    std::deque<InspectorEvent> inspector_;
-    bool closed_ = false;
+    mutable foundation::Mutex mutex_;
+    std::function<void()> listener_ VELMO_GUARDED_BY(mutex_);
+    std::uint64_t version_ VELMO_GUARDED_BY(mutex_) = 0;
+    std::shared_ptr<const std::string> screen_ VELMO_GUARDED_BY(mutex_);
+    std::deque<InspectorEvent> inspector_ VELMO_GUARDED_BY(mutex_);
+    bool closed_ VELMO_GUARDED_BY(mutex_) = false;
 };
 
 } // namespace display

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListFile.h"
 
@@ -24,14 +25,14 @@ const std::vector<std::vector<std::string_view>> languageAliases = {
     {"zh-Hans", "zh_CN"},
 };
 
-std::mutex& languageMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct StoredLanguage {
+    Mutex mutex;
+    std::string language VELMO_GUARDED_BY(mutex){english};
+};
 
-std::string& storedLanguage() {
-    static std::string language(english);
-    return language;
+StoredLanguage& storedLanguage() {
+    static StoredLanguage stored;
+    return stored;
 }
 
 std::vector<std::string_view> namesOfLanguage(std::string_view language) {
@@ -66,13 +67,15 @@ std::shared_ptr<Bundle> Bundle::atDevicePath(std::string_view devicePath) {
 }
 
 void Bundle::setPreferredLanguage(std::string language) {
-    std::lock_guard lock(languageMutex());
-    storedLanguage() = std::move(language);
+    StoredLanguage& stored = storedLanguage();
+    MutexLocker lock(stored.mutex);
+    stored.language = std::move(language);
 }
 
 std::string Bundle::preferredLanguage() {
-    std::lock_guard lock(languageMutex());
-    return storedLanguage();
+    StoredLanguage& stored = storedLanguage();
+    MutexLocker lock(stored.mutex);
+    return stored.language;
 }
 
 std::optional<std::string> Bundle::bundleIdentifier() const {
@@ -135,7 +138,7 @@ std::optional<std::string> Bundle::localizedStringIfPresent(std::string_view key
 
 const StringTable::Entries* Bundle::table(const std::string& languageFolder, std::string_view table) const {
     std::string cacheKey = languageFolder + "/" + std::string(table);
-    std::lock_guard lock(tablesMutex_);
+    MutexLocker lock(tablesMutex_);
     auto cached = tables_.find(cacheKey);
     if (cached == tables_.end()) {
         Result<std::string> bytes = FileSystem::read(

@@ -5,13 +5,13 @@
 // "English.lproj" are read as aliases). Labels fall back from the preferred language to
 // English, then to the key itself.
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Value.h"
 
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,10 +57,11 @@ private:
 
     std::filesystem::path hostPath_;
     Dictionary infoDictionary_;
-    mutable std::mutex tablesMutex_;
+    mutable Mutex tablesMutex_;
     // Parsed tables by "<language folder>/<table>"; nullopt for a table that is absent.
     // Tables do not change while the device runs.
-    mutable std::map<std::string, std::optional<StringTable::Entries>, std::less<>> tables_;
+    mutable std::map<std::string, std::optional<StringTable::Entries>, std::less<>>
+        tables_ VELMO_GUARDED_BY(tablesMutex_);
 };
 
 } // namespace foundation

@@ -1,13 +1,13 @@
 #include "platform/foundation/DeviceRoot.h"
 
 #include "platform/foundation/FolderHandle.h"
+#include "platform/foundation/MutexLocker.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -27,14 +27,14 @@ constexpr std::size_t maxDomainLength = 200;
 constexpr std::string_view userLinkName = "User";
 constexpr std::string_view userLinkTarget = "/var/mobile";
 
-std::mutex& currentMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct CurrentFolder {
+    Mutex mutex;
+    fs::path folder VELMO_GUARDED_BY(mutex);
+};
 
-fs::path& currentFolder() {
-    static fs::path folder;
-    return folder;
+CurrentFolder& currentFolder() {
+    static CurrentFolder current;
+    return current;
 }
 
 std::string environment(const char* name) {
@@ -135,16 +135,17 @@ fs::path DeviceRoot::defaultFolder() {
 }
 
 void DeviceRoot::setCurrent(fs::path folder) {
-    std::lock_guard lock(currentMutex());
-    currentFolder() = std::move(folder);
+    CurrentFolder& current = currentFolder();
+    MutexLocker lock(current.mutex);
+    current.folder = std::move(folder);
 }
 
 const fs::path& DeviceRoot::current() {
-    std::lock_guard lock(currentMutex());
-    fs::path& folder = currentFolder();
-    if (folder.empty())
-        folder = defaultFolder();
-    return folder;
+    CurrentFolder& current = currentFolder();
+    MutexLocker lock(current.mutex);
+    if (current.folder.empty())
+        current.folder = defaultFolder();
+    return current.folder;
 }
 
 std::optional<fs::path> DeviceRoot::resolve(std::string_view devicePath) {

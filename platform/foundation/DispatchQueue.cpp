@@ -1,29 +1,30 @@
 #include "platform/foundation/DispatchQueue.h"
 
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace foundation {
 
 struct DispatchQueue::State {
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable taskQueued;
     std::condition_variable allFinished;
-    std::deque<std::function<void()>> tasks;
-    std::size_t unfinished = 0; // queued or running
-    bool stopping = false;
+    std::deque<std::function<void()>> tasks VELMO_GUARDED_BY(mutex);
+    std::size_t unfinished VELMO_GUARDED_BY(mutex) = 0; // queued or running
+    bool stopping VELMO_GUARDED_BY(mutex) = false;
     std::vector<std::thread> workers;
 
     void work() {
-        std::unique_lock lock(mutex);
+        MutexLocker lock(mutex);
         while (true) {
-            taskQueued.wait(lock, [this] { return stopping || !tasks.empty(); });
+            while (!stopping && tasks.empty())
+                taskQueued.wait(lock.native());
             if (tasks.empty())
                 return; // Stopping, and every queued task has run.
             auto task = std::move(tasks.front());
@@ -46,7 +47,7 @@ DispatchQueue::DispatchQueue() : state_(new State) {
 
 DispatchQueue::~DispatchQueue() {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLocker lock(state_->mutex);
         state_->stopping = true;
     }
     state_->taskQueued.notify_all();
@@ -66,7 +67,7 @@ void DispatchQueue::main(std::function<void()> task) {
 
 void DispatchQueue::async(std::function<void()> task) {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLocker lock(state_->mutex);
         state_->tasks.push_back(std::move(task));
         ++state_->unfinished;
     }
@@ -74,8 +75,9 @@ void DispatchQueue::async(std::function<void()> task) {
 }
 
 void DispatchQueue::drain() {
-    std::unique_lock lock(state_->mutex);
-    state_->allFinished.wait(lock, [this] { return state_->unfinished == 0; });
+    MutexLocker lock(state_->mutex);
+    while (state_->unfinished != 0)
+        state_->allFinished.wait(lock.native());
 }
 
 } // namespace foundation

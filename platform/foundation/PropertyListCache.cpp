@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyListCache.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ PropertyListCache& PropertyListCache::shared() {
 }
 
 SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
-    std::scoped_lock lock(mutex_);
+    MutexLocker lock(mutex_);
     std::optional<std::string> bytesRead;
     Entry* entry = current(path, bytesRead);
     if (!entry)
@@ -68,7 +69,7 @@ SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
 }
 
 PropertyListRead PropertyListCache::readOwn(const fs::path& path) {
-    std::scoped_lock lock(mutex_);
+    MutexLocker lock(mutex_);
     std::optional<std::string> bytesRead;
     Entry* entry = current(path, bytesRead);
     if (!entry)
@@ -82,7 +83,7 @@ PropertyListRead PropertyListCache::readOwn(const fs::path& path) {
 }
 
 PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
-    std::scoped_lock lock(mutex_);
+    MutexLocker lock(mutex_);
     std::optional<std::string> bytesRead;
     Entry* entry = current(path, bytesRead);
     return entry ? entry->status : parseAfresh(path, false).status;
@@ -90,7 +91,7 @@ PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
 
 void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::string_view bytes,
                               std::optional<Dictionary> tree) {
-    std::scoped_lock lock(mutex_);
+    MutexLocker lock(mutex_);
     // NOTE: Taken after the file was moved into place, so another writer may have replaced
     // it in between; its change then falls after startedAt, the hash is kept, and the
     // next read finds that the bytes differ.
@@ -104,7 +105,7 @@ void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std:
 }
 
 void PropertyListCache::forget(const fs::path& path) {
-    std::scoped_lock lock(mutex_);
+    MutexLocker lock(mutex_);
     drop(path);
 }
 

@@ -11,12 +11,12 @@
 // those bytes and every read compares it; after that, any change shows in the identity.
 
 #include "platform/foundation/FileIdentity.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/PropertyListFile.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,24 +63,25 @@ private:
         std::uint64_t lastUse = 0;
     };
 
-    Entry* find(const std::filesystem::path& path);
-    void drop(const std::filesystem::path& path);
+    Entry* find(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
+    void drop(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
     // The entry that still describes the file, if any; a stale one is dropped. When the
     // bytes had to be read to tell, they are left in `bytesRead`.
-    Entry* current(const std::filesystem::path& path, std::optional<std::string>& bytesRead);
+    Entry* current(const std::filesystem::path& path, std::optional<std::string>& bytesRead)
+        VELMO_REQUIRES(mutex_);
     // The entry's dictionary: its tree, else a parse of bytes read just now, else nothing.
     static std::optional<Dictionary> treeOf(const Entry& entry, const std::optional<std::string>& bytesRead);
     // Reads and parses the file; the cache keeps the tree only when keepTree says so.
-    PropertyListRead parseAfresh(const std::filesystem::path& path, bool keepTree);
-    void store(Entry entry, std::int64_t startedAt, std::string_view bytes);
+    PropertyListRead parseAfresh(const std::filesystem::path& path, bool keepTree) VELMO_REQUIRES(mutex_);
+    void store(Entry entry, std::int64_t startedAt, std::string_view bytes) VELMO_REQUIRES(mutex_);
     static SharedPropertyListRead resultOf(const Entry& entry);
     static SharedPropertyListRead asShared(PropertyListRead read);
 
     Clock clock_;
     std::size_t maxEntries_;
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-    std::uint64_t uses_ = 0;
+    Mutex mutex_;
+    std::vector<Entry> entries_ VELMO_GUARDED_BY(mutex_);
+    std::uint64_t uses_ VELMO_GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace foundation

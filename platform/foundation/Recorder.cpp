@@ -1,5 +1,7 @@
 #include "platform/foundation/Recorder.h"
 
+#include "platform/foundation/MutexLocker.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -24,7 +26,7 @@ std::int64_t Recorder::monotonicClockMilliseconds() {
 }
 
 void Recorder::setProcessName(std::string name) {
-    std::lock_guard lock(mutex_);
+    MutexLocker lock(mutex_);
     processName_ = std::move(name);
 }
 
@@ -38,7 +40,7 @@ void Recorder::record(std::string kind, std::string name, Dictionary details) {
     event.monotonicMilliseconds = monotonicClockMilliseconds();
     event.pid = static_cast<int>(::getpid());
     {
-        std::lock_guard lock(mutex_);
+        MutexLocker lock(mutex_);
         event.sequence = nextSequence_++;
         event.process = processName_.empty() ? program_invocation_short_name : processName_;
         if (events_.size() < capacity) {
@@ -55,7 +57,7 @@ void Recorder::record(std::string kind, std::string name, Dictionary details) {
 }
 
 std::vector<RecordedEvent> Recorder::events() const {
-    std::lock_guard lock(mutex_);
+    MutexLocker lock(mutex_);
     std::vector<RecordedEvent> ordered(events_.begin() + static_cast<std::ptrdiff_t>(oldest_), events_.end());
     ordered.insert(ordered.end(), events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(oldest_));
     return ordered;
@@ -68,20 +70,20 @@ std::vector<RecordedEvent> Recorder::eventsOfKind(std::string_view kind) const {
 }
 
 void Recorder::clear() {
-    std::lock_guard lock(mutex_);
+    MutexLocker lock(mutex_);
     events_.clear();
     oldest_ = 0;
 }
 
 int Recorder::addListener(Listener listener) {
-    std::lock_guard lock(mutex_);
+    MutexLocker lock(mutex_);
     int id = nextListener_++;
     listeners_.emplace_back(id, std::move(listener));
     return id;
 }
 
 void Recorder::removeListener(int listener) {
-    std::lock_guard lock(mutex_);
+    MutexLocker lock(mutex_);
     std::erase_if(listeners_, [listener](const auto& entry) { return entry.first == listener; });
 }
 

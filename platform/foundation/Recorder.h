@@ -5,12 +5,12 @@
 // sent. Every platform service reports here, each event with its time and the process
 // that did it. Thread-safe.
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/Value.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,15 +76,15 @@ public:
     void removeListener(int listener);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<RecordedEvent> events_; // a ring of at most capacity events
-    std::size_t oldest_ = 0;            // index of the oldest event once the ring is full
-    std::vector<std::pair<int, Listener>> listeners_;
-    std::uint64_t nextSequence_ = 1;
-    std::string processName_;
+    mutable Mutex mutex_;
+    std::vector<RecordedEvent> events_ VELMO_GUARDED_BY(mutex_); // a ring of at most capacity events
+    std::size_t oldest_ VELMO_GUARDED_BY(mutex_) = 0; // index of the oldest event once the ring is full
+    std::vector<std::pair<int, Listener>> listeners_ VELMO_GUARDED_BY(mutex_);
+    std::uint64_t nextSequence_ VELMO_GUARDED_BY(mutex_) = 1;
+    std::string processName_ VELMO_GUARDED_BY(mutex_);
     std::int64_t startMilliseconds_ = monotonicClockMilliseconds();
     std::atomic<bool> keepsFileVersions_ = false;
-    int nextListener_ = 1;
+    int nextListener_ VELMO_GUARDED_BY(mutex_) = 1;
 };
 
 } // namespace foundation

@@ -1,12 +1,13 @@
 #include "platform/foundation/RunLoop.h"
 
+#include "platform/foundation/MutexLocker.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -51,13 +52,13 @@ struct RunLoop::State {
     int wakeFd = -1;
     std::atomic<bool> stopRequested = false;
 
-    mutable std::mutex mutex;
-    std::deque<Task> tasks;
-    std::map<Id, Timer> timers;
-    std::set<std::pair<Clock::time_point, Id>> timerQueue;
-    std::map<Id, Watch> watches;
-    std::map<Id, std::shared_ptr<Task>> turnObservers;
-    Id nextId = 1;
+    mutable Mutex mutex;
+    std::deque<Task> tasks VELMO_GUARDED_BY(mutex);
+    std::map<Id, Timer> timers VELMO_GUARDED_BY(mutex);
+    std::set<std::pair<Clock::time_point, Id>> timerQueue VELMO_GUARDED_BY(mutex);
+    std::map<Id, Watch> watches VELMO_GUARDED_BY(mutex);
+    std::map<Id, std::shared_ptr<Task>> turnObservers VELMO_GUARDED_BY(mutex);
+    Id nextId VELMO_GUARDED_BY(mutex) = 1;
 
     // Only another thread can find the loop asleep in poll(); on the loop's own thread
     // the next turn sees every change before it polls.
@@ -74,7 +75,7 @@ struct RunLoop::State {
         [[maybe_unused]] auto bytes = ::read(wakeFd, &count, sizeof count);
     }
 
-    void schedule(Id id, Timer timer) {
+    void schedule(Id id, Timer timer) VELMO_REQUIRES(mutex) {
         timerQueue.emplace(timer.due, id);
         timers.emplace(id, std::move(timer));
     }
@@ -82,7 +83,7 @@ struct RunLoop::State {
     // How long the next poll may sleep: not at all with queued tasks, else until the
     // next timer, capped by the caller's limit (nullopt: no limit).
     Clock::duration waitLimit(std::optional<Clock::duration> limit) const {
-        std::lock_guard lock(mutex);
+        MutexLocker lock(mutex);
         if (!tasks.empty())
             return Clock::duration::zero();
         std::optional<Clock::duration> wait = limit;
@@ -104,7 +105,7 @@ bool RunLoop::State::runReadyDescriptors(Clock::duration wait) {
     std::vector<pollfd> descriptors{{wakeFd, POLLIN, 0}};
     std::vector<Id> ids;
     {
-        std::lock_guard lock(mutex);
+        MutexLocker lock(mutex);
         for (const auto& [id, watch] : watches) {
             descriptors.push_back({watch.fd, watch.events, 0});
             ids.push_back(id);
@@ -123,7 +124,7 @@ bool RunLoop::State::runReadyDescriptors(Clock::duration wait) {
         std::shared_ptr<std::function<void(short)>> handler;
         {
             // A handler that ran earlier in this turn may have removed this watch.
-            std::lock_guard lock(mutex);
+            MutexLocker lock(mutex);
             auto found = watches.find(ids[index - 1]);
             if (found == watches.end())
                 continue;
@@ -139,7 +140,7 @@ bool RunLoop::State::runDueTimers() {
     auto now = Clock::now();
     std::vector<Id> due;
     {
-        std::lock_guard lock(mutex);
+        MutexLocker lock(mutex);
         for (auto it = timerQueue.begin(); it != timerQueue.end() && it->first <= now; ++it)
             due.push_back(it->second);
     }
@@ -148,7 +149,7 @@ bool RunLoop::State::runDueTimers() {
         std::shared_ptr<Task> task;
         {
             // An earlier timer of this turn may have cancelled this one.
-            std::lock_guard lock(mutex);
+            MutexLocker lock(mutex);
             auto found = timers.find(id);
             if (found == timers.end())
                 continue;
@@ -171,7 +172,7 @@ bool RunLoop::State::runDueTimers() {
 bool RunLoop::State::runQueuedTasks() {
     std::deque<Task> batch;
     {
-        std::lock_guard lock(mutex);
+        MutexLocker lock(mutex);
         batch.swap(tasks);
     }
     // Tasks posted by these tasks wait for the next turn, so descriptors and timers
@@ -184,13 +185,13 @@ bool RunLoop::State::runQueuedTasks() {
 void RunLoop::State::notifyTurnObservers() {
     std::vector<std::pair<Id, std::shared_ptr<Task>>> observers;
     {
-        std::lock_guard lock(mutex);
+        MutexLocker lock(mutex);
         observers.assign(turnObservers.begin(), turnObservers.end());
     }
     for (auto& [id, observer] : observers) {
         bool stillObserving;
         {
-            std::lock_guard lock(mutex);
+            MutexLocker lock(mutex);
             stillObserving = turnObservers.contains(id);
         }
         if (stillObserving)
@@ -224,7 +225,7 @@ RunLoop& RunLoop::main() {
 
 void RunLoop::post(Task task) {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLocker lock(state_->mutex);
         state_->tasks.push_back(std::move(task));
     }
     state_->wake();
@@ -233,7 +234,7 @@ void RunLoop::post(Task task) {
 RunLoop::Id RunLoop::addTimer(std::chrono::milliseconds delay, Task task, bool repeats) {
     Id id;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLocker lock(state_->mutex);
         id = state_->nextId++;
         auto interval = std::max<Clock::duration>(delay, std::chrono::milliseconds(repeats ? 1 : 0));
         state_->schedule(
@@ -244,7 +245,7 @@ RunLoop::Id RunLoop::addTimer(std::chrono::milliseconds delay, Task task, bool r
 }
 
 void RunLoop::cancelTimer(Id timer) {
-    std::lock_guard lock(state_->mutex);
+    MutexLocker lock(state_->mutex);
     auto found = state_->timers.find(timer);
     if (found == state_->timers.end())
         return;
@@ -255,7 +256,7 @@ void RunLoop::cancelTimer(Id timer) {
 RunLoop::Id RunLoop::watchDescriptor(int fd, short events, std::function<void(short revents)> handler) {
     Id id;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLocker lock(state_->mutex);
         id = state_->nextId++;
         state_->watches.emplace(
             id, Watch{fd, events, std::make_shared<std::function<void(short)>>(std::move(handler))});
@@ -266,7 +267,7 @@ RunLoop::Id RunLoop::watchDescriptor(int fd, short events, std::function<void(sh
 
 void RunLoop::changeWatchedEvents(Id watch, short events) {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLocker lock(state_->mutex);
         auto found = state_->watches.find(watch);
         if (found == state_->watches.end() || found->second.events == events)
             return;
@@ -276,19 +277,19 @@ void RunLoop::changeWatchedEvents(Id watch, short events) {
 }
 
 void RunLoop::unwatch(Id watch) {
-    std::lock_guard lock(state_->mutex);
+    MutexLocker lock(state_->mutex);
     state_->watches.erase(watch);
 }
 
 RunLoop::Id RunLoop::addTurnObserver(Task observer) {
-    std::lock_guard lock(state_->mutex);
+    MutexLocker lock(state_->mutex);
     Id id = state_->nextId++;
     state_->turnObservers.emplace(id, std::make_shared<Task>(std::move(observer)));
     return id;
 }
 
 void RunLoop::removeTurnObserver(Id observer) {
-    std::lock_guard lock(state_->mutex);
+    MutexLocker lock(state_->mutex);
     state_->turnObservers.erase(observer);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/http/Server.h"
 
+#include "platform/foundation/MutexLocker.h"
 #include "platform/http/ListeningSocket.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <deque>
 #include <fcntl.h>
 #include <microhttpd.h>
-#include <mutex>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -109,23 +109,23 @@ struct Server::Implementation {
     Admission admission;
     MHD_Daemon* daemon = nullptr;
 
-    std::mutex mutex;
-    bool stopping = false;
-    std::unordered_map<std::uint64_t, Connection*> connections;
-    std::uint64_t nextConnection = 1;
+    foundation::Mutex mutex;
+    bool stopping VELMO_GUARDED_BY(mutex) = false;
+    std::unordered_map<std::uint64_t, Connection*> connections VELMO_GUARDED_BY(mutex);
+    std::uint64_t nextConnection VELMO_GUARDED_BY(mutex) = 1;
     // In the order they fall due, since every deadline is the same time from now.
-    std::deque<std::pair<Clock::time_point, std::uint64_t>> headerDeadlines;
+    std::deque<std::pair<Clock::time_point, std::uint64_t>> headerDeadlines VELMO_GUARDED_BY(mutex);
     // Streams that found nothing to send. A wake-up counts up the generation, so a stream
     // that found nothing just before one does not sleep through it.
-    std::vector<Exchange*> sleepingStreams;
-    std::uint64_t wakeGeneration = 0;
+    std::vector<Exchange*> sleepingStreams VELMO_GUARDED_BY(mutex);
+    std::uint64_t wakeGeneration VELMO_GUARDED_BY(mutex) = 0;
     std::condition_variable watchdogWake;
     std::thread watchdog;
 
-    std::mutex jobsMutex;
+    foundation::Mutex jobsMutex;
     std::condition_variable jobsChanged;
-    std::deque<std::function<void()>> jobs;
-    bool jobsClosed = false;
+    std::deque<std::function<void()>> jobs VELMO_GUARDED_BY(jobsMutex);
+    bool jobsClosed VELMO_GUARDED_BY(jobsMutex) = false;
     std::vector<std::thread> handlerThreads;
 
     explicit Implementation(Options givenOptions) : options(std::move(givenOptions)) {}
@@ -181,7 +181,7 @@ struct Server::Implementation {
         {
             // Once stopping, nothing is suspended again, so every connection is live
             // when libmicrohttpd closes them all.
-            std::lock_guard lock(mutex);
+            foundation::MutexLocker lock(mutex);
             stopping = true;
             for (Exchange* stream : sleepingStreams)
                 MHD_resume_connection(stream->connection);
@@ -191,7 +191,7 @@ struct Server::Implementation {
         if (watchdog.joinable())
             watchdog.join();
         {
-            std::lock_guard lock(jobsMutex);
+            foundation::MutexLocker lock(jobsMutex);
             jobsClosed = true;
         }
         jobsChanged.notify_all();
@@ -242,7 +242,7 @@ struct Server::Implementation {
         } else if (auto* state = static_cast<Connection*>(*socketContext)) {
             // Called before the descriptor is closed, so the watchdog never shuts down a
             // descriptor that has come to name another connection.
-            std::lock_guard lock(server.mutex);
+            foundation::MutexLocker lock(server.mutex);
             server.connections.erase(state->id);
             delete state;
             *socketContext = nullptr;
@@ -267,7 +267,7 @@ struct Server::Implementation {
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         state->descriptor = info != nullptr ? info->connect_fd : -1;
         {
-            std::lock_guard lock(mutex);
+            foundation::MutexLocker lock(mutex);
             state->id = nextConnection++;
             connections.emplace(state->id, state);
             expectHeaders(*state);
@@ -282,8 +282,7 @@ struct Server::Implementation {
         return info != nullptr ? static_cast<Connection*>(info->socket_context) : nullptr;
     }
 
-    // Under the mutex.
-    void expectHeaders(Connection& state) {
+    void expectHeaders(Connection& state) VELMO_REQUIRES(mutex) {
         const auto due = Clock::now() + options.headerDeadline;
         state.headersDue = due;
         headerDeadlines.emplace_back(due, state.id);
@@ -295,7 +294,7 @@ struct Server::Implementation {
         if (state == nullptr)
             return;
         {
-            std::lock_guard lock(mutex);
+            foundation::MutexLocker lock(mutex);
             expectHeaders(*state);
         }
         watchdogWake.notify_one();
@@ -312,7 +311,7 @@ struct Server::Implementation {
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectField, &request.query);
         bool refusing = false;
         {
-            std::lock_guard lock(mutex);
+            foundation::MutexLocker lock(mutex);
             if (Connection* state = stateOf(connection)) {
                 state->headersDue.reset();
                 request.target = std::move(state->target);
@@ -359,7 +358,7 @@ struct Server::Implementation {
 
     Response answer(const Exchange& exchange) {
         {
-            std::lock_guard lock(mutex);
+            foundation::MutexLocker lock(mutex);
             if (stopping)
                 return Response(503);
         }
@@ -407,7 +406,7 @@ struct Server::Implementation {
         while (exchange.pendingTaken == exchange.pending.size()) {
             std::uint64_t generation = 0;
             {
-                std::lock_guard lock(mutex);
+                foundation::MutexLocker lock(mutex);
                 if (stopping)
                     return MHD_CONTENT_READER_END_OF_STREAM;
                 generation = wakeGeneration;
@@ -427,7 +426,7 @@ struct Server::Implementation {
                 exchange.pendingTaken = 0;
                 break;
             }
-            std::lock_guard lock(mutex);
+            foundation::MutexLocker lock(mutex);
             if (stopping)
                 return MHD_CONTENT_READER_END_OF_STREAM;
             if (generation != wakeGeneration)
@@ -446,7 +445,7 @@ struct Server::Implementation {
     }
 
     void wakeStreams() {
-        std::lock_guard lock(mutex);
+        foundation::MutexLocker lock(mutex);
         ++wakeGeneration;
         for (Exchange* stream : sleepingStreams)
             MHD_resume_connection(stream->connection);
@@ -456,7 +455,7 @@ struct Server::Implementation {
     // The watchdog: closes connections whose headers are overdue and wakes streams whose
     // keep-alive is due.
     void watch() {
-        std::unique_lock lock(mutex);
+        foundation::MutexLocker lock(mutex);
         while (!stopping) {
             const auto now = Clock::now();
             closeOverdueConnections(now);
@@ -476,15 +475,14 @@ struct Server::Implementation {
                 return false;
             });
             if (next)
-                watchdogWake.wait_until(lock, *next);
+                watchdogWake.wait_until(lock.native(), *next);
             else
-                watchdogWake.wait(lock);
+                watchdogWake.wait(lock.native());
         }
     }
 
-    // Under the mutex. Shutting the socket down makes libmicrohttpd see its end and
-    // close it on its own thread.
-    void closeOverdueConnections(Clock::time_point now) {
+    // Shutting the socket down makes libmicrohttpd see its end and close it on its own thread.
+    void closeOverdueConnections(Clock::time_point now) VELMO_REQUIRES(mutex) {
         while (!headerDeadlines.empty() && headerDeadlines.front().first <= now) {
             const auto [due, id] = headerDeadlines.front();
             headerDeadlines.pop_front();
@@ -498,7 +496,7 @@ struct Server::Implementation {
 
     bool submit(std::function<void()> job) {
         {
-            std::lock_guard lock(jobsMutex);
+            foundation::MutexLocker lock(jobsMutex);
             if (jobsClosed)
                 return false;
             jobs.push_back(std::move(job));
@@ -509,9 +507,10 @@ struct Server::Implementation {
 
     // A handler thread: runs jobs until the server stops and none is left.
     void runJobs() {
-        std::unique_lock lock(jobsMutex);
+        foundation::MutexLocker lock(jobsMutex);
         while (true) {
-            jobsChanged.wait(lock, [this] { return jobsClosed || !jobs.empty(); });
+            while (!jobsClosed && jobs.empty())
+                jobsChanged.wait(lock.native());
             if (jobs.empty())
                 return;
             auto job = std::move(jobs.front());

@@ -1,5 +1,6 @@
 #include "platform/notify/ObserverRegistry.h"
 
+#include "platform/foundation/MutexLocker.h"
 #include "platform/notify/NotificationTransport.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace notify {
 void ObserverRegistry::add(Registration registration) {
     std::string name = registration.name;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         auto same = [&](const auto& entry) { return entry.second == registration; };
         if (std::ranges::any_of(registrations_, same))
             return;
@@ -25,7 +26,7 @@ void ObserverRegistry::remove(const void* observer) {
         return;
     std::vector<std::string> names;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         std::erase_if(registrations_, [&](const auto& entry) {
             if (entry.second.observer != observer)
                 return false;
@@ -41,7 +42,7 @@ void ObserverRegistry::dispatch(const std::string& name, const std::optional<std
                                 const foundation::Dictionary& userInfo) const {
     std::vector<std::pair<std::uint64_t, Registration>> matching;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         for (const auto& [id, registration] : registrations_) {
             if (registration.name == name && (!registration.object || registration.object == object))
                 matching.emplace_back(id, registration);
@@ -55,7 +56,7 @@ void ObserverRegistry::dispatch(const std::string& name, const std::optional<std
 }
 
 bool ObserverRegistry::isRegistered(std::uint64_t id) const {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLocker lock(mutex_);
     return registrations_.contains(id);
 }
 

@@ -4,12 +4,12 @@
 // plus an observer identity, as in CoreFoundation, so identical registrations collapse
 // into one and an observer's registrations can all be ended at once.
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/Value.h"
 #include "platform/notify/Envelope.h"
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,9 +48,9 @@ private:
     bool isRegistered(std::uint64_t id) const;
 
     Envelope::Kind kind_;
-    mutable std::mutex mutex_;
-    std::map<std::uint64_t, Registration> registrations_; // by id, in registration order
-    std::uint64_t nextId_ = 1;
+    mutable foundation::Mutex mutex_;
+    std::map<std::uint64_t, Registration> registrations_ VELMO_GUARDED_BY(mutex_); // by id, in order
+    std::uint64_t nextId_ VELMO_GUARDED_BY(mutex_) = 1;
 };
 
 } // namespace notify

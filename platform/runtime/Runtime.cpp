@@ -1,18 +1,19 @@
 #include "platform/runtime/Runtime.h"
 
+#include "platform/foundation/MutexLocker.h"
+
 #include <dlfcn.h>
 #include <link.h>
 #include <map>
-#include <mutex>
 
 namespace runtime {
 
 namespace {
 
 struct Registry {
-    std::mutex mutex;
+    foundation::Mutex mutex;
     // Nodes of a map never move, so a Class* handed out stays valid; nothing is removed.
-    std::map<std::string, Class, std::less<>> classes;
+    std::map<std::string, Class, std::less<>> classes VELMO_GUARDED_BY(mutex);
 };
 
 Registry& registry() {
@@ -38,14 +39,14 @@ std::optional<std::filesystem::path> fileOfAddress(const void* address) {
 
 bool Runtime::registerClass(Class aClass) {
     auto& state = registry();
-    std::scoped_lock lock(state.mutex);
+    foundation::MutexLocker lock(state.mutex);
     std::string name = aClass.name();
     return state.classes.try_emplace(std::move(name), std::move(aClass)).second;
 }
 
 const Class* Runtime::classNamed(std::string_view name) {
     auto& state = registry();
-    std::scoped_lock lock(state.mutex);
+    foundation::MutexLocker lock(state.mutex);
     auto found = state.classes.find(name);
     return found == state.classes.end() ? nullptr : &found->second;
 }
@@ -98,7 +99,7 @@ std::optional<std::filesystem::path> Runtime::bundlePathOfClass(std::string_view
 
 std::vector<const Class*> Runtime::chainOf(std::string_view name) {
     auto& state = registry();
-    std::scoped_lock lock(state.mutex);
+    foundation::MutexLocker lock(state.mutex);
     std::vector<const Class*> chain;
     // A chain longer than the registry has a cycle; stop there.
     for (auto found = state.classes.find(name);

@@ -1,5 +1,6 @@
 #include "platform/springboard/ApplicationIconProvider.h"
 
+#include "platform/foundation/MutexLocker.h"
 #include "platform/springboard/SBApplicationController.h"
 #include "platform/uikit/UIImage.h"
 
@@ -26,7 +27,7 @@ std::shared_ptr<UIImage> ApplicationIconProvider::iconForBundleIdentifier(const 
     if (!path)
         return nullptr;
     // One image per icon, so reloading a table does not hand the display new images.
-    std::lock_guard lock(imagesMutex_);
+    foundation::MutexLocker lock(imagesMutex_);
     std::shared_ptr<UIImage>& image = images_[{bundleIdentifier, format}];
     if (!image) {
         if (auto file = UIImage::imageWithContentsOfFile(*path))

@@ -4,11 +4,11 @@
 // lookup: bundle identifier to the icon file of its app bundle in the device root. The
 // SpringBoard host and the Settings host install it at start.
 
+#include "platform/foundation/Mutex.h"
 #include "platform/springboard/SBApplication.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,8 +35,8 @@ public:
 
 private:
     std::map<std::string, std::string, std::less<>> iconPaths_;
-    std::mutex imagesMutex_;
-    std::map<std::pair<std::string, int>, std::shared_ptr<UIImage>> images_;
+    foundation::Mutex imagesMutex_;
+    std::map<std::pair<std::string, int>, std::shared_ptr<UIImage>> images_ VELMO_GUARDED_BY(imagesMutex_);
 };
 
 } // namespace springboard

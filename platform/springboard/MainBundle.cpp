@@ -1,31 +1,33 @@
 #include "platform/springboard/MainBundle.h"
 
-#include <mutex>
+#include "platform/foundation/MutexLocker.h"
 
 namespace springboard {
 
 namespace {
 
-std::mutex& identifierMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct StoredIdentifier {
+    foundation::Mutex mutex;
+    std::optional<std::string> identifier VELMO_GUARDED_BY(mutex);
+};
 
-std::optional<std::string>& storedIdentifier() {
-    static std::optional<std::string> identifier;
-    return identifier;
+StoredIdentifier& storedIdentifier() {
+    static StoredIdentifier stored;
+    return stored;
 }
 
 } // namespace
 
 void MainBundle::setIdentifier(std::string identifier) {
-    std::lock_guard lock(identifierMutex());
-    storedIdentifier() = std::move(identifier);
+    StoredIdentifier& stored = storedIdentifier();
+    foundation::MutexLocker lock(stored.mutex);
+    stored.identifier = std::move(identifier);
 }
 
 std::optional<std::string> MainBundle::identifier() {
-    std::lock_guard lock(identifierMutex());
-    return storedIdentifier();
+    StoredIdentifier& stored = storedIdentifier();
+    foundation::MutexLocker lock(stored.mutex);
+    return stored.identifier;
 }
 
 } // namespace springboard

@@ -6,15 +6,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/foundation/MutexLocker.h"
+
 #include <map>
-#include <mutex>
 
 namespace {
 
 struct Registry {
-    std::mutex mutex;
-    FT_Library freetype = nullptr;
-    std::map<std::string, std::filesystem::path, std::less<>> files;
+    foundation::Mutex mutex;
+    FT_Library freetype VELMO_GUARDED_BY(mutex) = nullptr;
+    std::map<std::string, std::filesystem::path, std::less<>> files VELMO_GUARDED_BY(mutex);
 };
 
 // FreeType's library object is not thread-safe, so every use holds the registry's lock.
@@ -49,7 +50,7 @@ std::optional<std::string> CTFontManager::registerFontFile(std::string_view devi
     if (!file)
         return std::nullopt;
     Registry& shared = registry();
-    std::lock_guard lock(shared.mutex);
+    foundation::MutexLocker lock(shared.mutex);
     if (!shared.freetype && FT_Init_FreeType(&shared.freetype) != 0)
         return std::nullopt;
     auto name = postScriptNameOfFile(shared.freetype, *file);
@@ -64,7 +65,7 @@ std::optional<std::string> CTFontManager::registerFontFile(std::string_view devi
 
 std::optional<std::filesystem::path> CTFontManager::fileOfRegisteredFont(std::string_view postScriptName) {
     Registry& shared = registry();
-    std::lock_guard lock(shared.mutex);
+    foundation::MutexLocker lock(shared.mutex);
     auto found = shared.files.find(postScriptName);
     return found == shared.files.end() ? std::nullopt : std::optional<std::filesystem::path>(found->second);
 }

@@ -7,19 +7,20 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include "platform/foundation/MutexLocker.h"
+
 #include <array>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 // The fonts text is measured in: the system's sans-serif font, then its Han font.
 struct Faces {
-    std::mutex mutex;
-    bool loaded = false;
-    FT_Library freetype = nullptr;
-    std::array<FT_Face, 2> regular{};
-    std::array<FT_Face, 2> bold{};
+    foundation::Mutex mutex;
+    bool loaded VELMO_GUARDED_BY(mutex) = false;
+    FT_Library freetype VELMO_GUARDED_BY(mutex) = nullptr;
+    std::array<FT_Face, 2> regular VELMO_GUARDED_BY(mutex){};
+    std::array<FT_Face, 2> bold VELMO_GUARDED_BY(mutex){};
 };
 
 // FreeType's objects are not thread-safe, so every use holds the lock.
@@ -50,7 +51,7 @@ FT_Face faceMatching(FT_Library freetype, const char* pattern) {
     return face;
 }
 
-void load(Faces& shared) {
+void load(Faces& shared) VELMO_REQUIRES(shared.mutex) {
     shared.loaded = true;
     if (FT_Init_FreeType(&shared.freetype) != 0)
         return;
@@ -117,7 +118,7 @@ int TextLayout::lineCount(std::string_view text, const UIFont& font, double widt
     if (text.empty())
         return 0;
     Faces& shared = faces();
-    std::lock_guard lock(shared.mutex);
+    foundation::MutexLocker lock(shared.mutex);
     if (!shared.loaded)
         load(shared);
     const auto pieces = piecesOf(text, font.isBold() ? shared.bold : shared.regular, font.pointSize());

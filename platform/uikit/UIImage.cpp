@@ -2,11 +2,11 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/MutexLocker.h"
 
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -83,9 +83,9 @@ bool insideIconShape(int x, int y, int width, int height) {
 }
 
 std::shared_ptr<UIImage> genericIcon(double points, double scale) {
-    static std::mutex mutex;
-    static std::map<std::pair<double, double>, std::shared_ptr<UIImage>> icons;
-    std::lock_guard lock(mutex);
+    static foundation::Mutex mutex;
+    static std::map<std::pair<double, double>, std::shared_ptr<UIImage>> icons VELMO_GUARDED_BY(mutex);
+    foundation::MutexLocker lock(mutex);
     auto& icon = icons[{points, scale}];
     if (!icon) {
         const int side = static_cast<int>(points * scale);

@@ -1,5 +1,6 @@
 #include "platform/http/Server.h"
 
+#include "platform/foundation/MutexLocker.h"
 #include "platform/http/ListeningSocket.h"
 #include "tests/support/RawConnection.h"
 
@@ -211,16 +212,16 @@ TEST_F(ServerTest, ABlockedRouteHoldsUpNoOtherConnection) {
 
 // A stream over a queue the test fills.
 struct Feed {
-    std::mutex mutex;
-    std::deque<std::string> pieces;
-    bool ended = false;
+    foundation::Mutex mutex;
+    std::deque<std::string> pieces VELMO_GUARDED_BY(mutex);
+    bool ended VELMO_GUARDED_BY(mutex) = false;
 
     void push(std::string piece) {
-        std::lock_guard lock(mutex);
+        foundation::MutexLocker lock(mutex);
         pieces.push_back(std::move(piece));
     }
     std::optional<std::string> next() {
-        std::lock_guard lock(mutex);
+        foundation::MutexLocker lock(mutex);
         if (pieces.empty())
             return ended ? std::nullopt : std::optional<std::string>("");
         std::string piece = std::move(pieces.front());
@@ -288,7 +289,7 @@ TEST_F(ServerTest, AStreamEndsWhenItsSourceDoes) {
     reader.readUntil("\r\n\r\n", answerTime);
     feed->push("last");
     {
-        std::lock_guard lock(feed->mutex);
+        foundation::MutexLocker lock(feed->mutex);
         feed->ended = true;
     }
     server->wakeStreams();
