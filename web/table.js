@@ -134,10 +134,12 @@ function cellElement(entry, cell, section) {
       top: px(cell.y), height: px(cell.height), opacity: cell.alpha !== undefined ? String(cell.alpha) : '',
       background: cell.background || '', '--image-width': cell.image ? px(imageWidth(cell)) : null,
     },
-    onclick: (event) => {
-      if (cell.selectable && !event.target.closest('button, input, [role="button"]:not([data-id^="row"])')) {
-        send('tap', cell.id);
-      }
+    onclick: (event, node) => {
+      if (event.target.closest('button, input, [role="button"]:not([data-id^="row"])')) return;
+      // A tap anywhere on a text row begins editing its field, as on the phone.
+      const field = node.querySelector('input.text-field:not(:disabled)');
+      if (field) field.focus();
+      else if (cell.selectable) send('tap', cell.id);
     },
     onkeydown: (event, node) => rowKey(entry, cell, title, event, node),
   }, cellParts(entry, cell, title));

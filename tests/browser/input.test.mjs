@@ -73,7 +73,9 @@ test('a text row stores on Return, on leaving the field and on Back', { skip }, 
   for (const { pane, row, key, text, end, posted, announced } of cases) {
     await phone.tapRow(pane);
     const field = page.getByRole('textbox', { name: row });
-    await field.click();
+    // A person taps the row's title as often as the field itself.
+    await phone.row(row).getByText(row, { exact: true }).click();
+    assert.equal(await field.evaluate((node) => node === document.activeElement), true, `${row} edits after a tap on its title`);
     await field.pressSequentially(text);
     if (end === 'return') await field.press('Enter');
     if (end === 'blur') await page.locator('.navbar-title').click();
