@@ -4,6 +4,7 @@
 #include "platform/display/JsonText.h"
 #include "platform/display/ScreenFeed.h"
 #include "platform/display/ScreenInput.h"
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/uikit/UIApplication.h"
@@ -64,15 +65,18 @@ std::string uploadName(std::string_view suggestedName) {
 } // namespace
 
 Display::Display(ScreenFeed& feed, Options options) : feed_(feed), options_(std::move(options)) {
+    VELMO_ASSERT_MAIN_THREAD();
     turnObserver_ = foundation::RunLoop::main().addTurnObserver([this] { refresh(); });
     refresh();
 }
 
 Display::~Display() {
+    VELMO_ASSERT_MAIN_THREAD();
     foundation::RunLoop::main().removeTurnObserver(turnObserver_);
 }
 
 void Display::refresh() {
+    VELMO_ASSERT_MAIN_THREAD();
     if (!history_.empty() && UIWindow::changeCount() == seenChangeCount_ && !bannerChanged_) {
         return;
     }
@@ -131,6 +135,7 @@ const ScreenDescription* Display::madeOn(const InputCommand& command) const {
 }
 
 Result<std::uint64_t> Display::perform(const InputCommand& command) {
+    VELMO_ASSERT_MAIN_THREAD();
     const ScreenDescription& now = current();
     const ScreenDescription* made = madeOn(command);
     if (made == nullptr) {

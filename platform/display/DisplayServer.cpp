@@ -5,6 +5,7 @@
 #include "platform/display/RequestGuard.h"
 #include "platform/display/ScreenFeed.h"
 #include "platform/display/WebAssets.h"
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ListeningSocket.h"
 #include "platform/http/Server.h"
@@ -387,6 +388,7 @@ struct DisplayServer::Implementation {
 };
 
 Result<std::unique_ptr<DisplayServer>> DisplayServer::start(Options options) {
+    VELMO_ASSERT_MAIN_THREAD();
     if (!RequestGuard::isAcceptableToken(options.token)) {
         return Error{Error::Kind::Invalid,
                      "the display's token must be 16 to 256 letters, digits, '-' or '_'"};
@@ -408,7 +410,9 @@ Result<std::unique_ptr<DisplayServer>> DisplayServer::start(Options options) {
 DisplayServer::DisplayServer(std::unique_ptr<Implementation> implementation)
     : implementation_(std::move(implementation)) {}
 
-DisplayServer::~DisplayServer() = default;
+DisplayServer::~DisplayServer() {
+    VELMO_ASSERT_MAIN_THREAD();
+}
 
 int DisplayServer::port() const {
     return implementation_->server->port();

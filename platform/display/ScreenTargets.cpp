@@ -1,5 +1,6 @@
 #include "platform/display/ScreenTargets.h"
 
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/Blanks.h"
 
 namespace display {
@@ -14,7 +15,9 @@ std::string ScreenTargets::add(std::string_view kind, std::string_view scope, Sc
         id += '.';
         id += std::to_string(count);
     }
-    targets_.emplace(id, std::move(target));
+    // An input finds its element by id alone, so an id names one element of the screen.
+    [[maybe_unused]] const bool unique = targets_.emplace(id, std::move(target)).second;
+    VELMO_ASSERT(unique);
     order_.push_back(id);
     return id;
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/MutexLocker.h"
 
 #include <algorithm>
@@ -294,6 +295,7 @@ void RunLoop::removeTurnObserver(Id observer) {
 }
 
 void RunLoop::run() {
+    VELMO_ASSERT(isCurrentThread());
     // A stop() that came before run() ends it at once, so a stop from another
     // thread is never lost to a race with the start.
     while (!state_->stopRequested.exchange(false))
@@ -306,6 +308,7 @@ void RunLoop::stop() {
 }
 
 bool RunLoop::runUntilIdle(std::chrono::milliseconds timeout) {
+    VELMO_ASSERT(isCurrentThread());
     auto deadline = Clock::now() + timeout;
     while (state_->turn(Clock::duration::zero())) {
         if (Clock::now() >= deadline)
@@ -315,6 +318,7 @@ bool RunLoop::runUntilIdle(std::chrono::milliseconds timeout) {
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    VELMO_ASSERT(isCurrentThread());
     auto deadline = Clock::now() + timeout;
     while (!condition()) {
         auto remaining = deadline - Clock::now();

@@ -1,5 +1,6 @@
 #include "platform/notify/CPDistributedMessagingCenter.h"
 
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/notify/NotificationTransport.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 // The centres of this process that run their server. Main thread only.
 std::vector<CPDistributedMessagingCenter*>& servers() {
+    VELMO_ASSERT_MAIN_THREAD();
     static auto* running = new std::vector<CPDistributedMessagingCenter*>;
     return *running;
 }

@@ -1,5 +1,6 @@
 #include "platform/notify/NotificationTransport.h"
 
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/BusTransport.h"
 #include "platform/notify/CPDistributedMessagingCenter.h"
@@ -22,6 +23,7 @@ std::unique_ptr<NotificationTransport>& installedTransport() {
 
 // How many registrations want each kind and key. Main thread only.
 std::map<std::pair<Envelope::Kind, std::string>, int>& subscriptions() {
+    VELMO_ASSERT_MAIN_THREAD();
     static auto* counts = new std::map<std::pair<Envelope::Kind, std::string>, int>;
     return *counts;
 }

@@ -1,5 +1,6 @@
 #include "platform/uikit/UITableView.h"
 
+#include "platform/foundation/Assert.h"
 #include "platform/uikit/SystemStrings.h"
 #include "platform/uikit/TextLayout.h"
 #include "platform/uikit/UITableViewDelegate.h"
@@ -159,6 +160,7 @@ void UITableView::askAllHeights() {
 }
 
 void UITableView::askRowHeight(int section, int row) {
+    VELMO_ASSERT(isValid({section, row}));
     double height = delegate_ ? delegate_->heightForRowAtIndexPath(*this, {section, row}) : rowHeight_;
     if (height < 0) {
         height = rowHeight_;
@@ -176,6 +178,7 @@ void UITableView::askRowHeight(int section, int row) {
 }
 
 void UITableView::measureRow(int section, int row) {
+    VELMO_ASSERT(isValid({section, row}));
     Section& owner = sections_[section];
     Row& entry = owner.rows[row];
     const double height = entry.cell->systemLayoutSizeFittingSize({bounds().width(), 0}).height;
@@ -212,6 +215,7 @@ double UITableView::automaticHeight(const std::optional<std::string>& title) con
 }
 
 void UITableView::askSectionHeights(int index) {
+    VELMO_ASSERT(index >= 0 && index < static_cast<int>(sections_.size()));
     Section& section = sections_[index];
     section.headerHeight =
         delegate_ ? delegate_->heightForHeaderInSection(*this, index) : UITableViewAutomaticDimension;
