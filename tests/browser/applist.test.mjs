@@ -53,7 +53,9 @@ test('the picker opens from the filter list, searches, and its pick becomes a ru
 test('declined, the reminder stays away when the list appears again', { skip }, async () => {
   await phone.back();
   await phone.tapRow('Notification Filter');
+  // The pane decides on its reminder as it appears, before its list arrives: a screen that shows
+  // the list would show the reminder with it.
   await phone.row('微信').waitFor();
-  await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(await phone.dialog().count(), 0);
+  assert.deepEqual((await phone.description()).layers, []);
 });

@@ -279,10 +279,15 @@ TEST_F(DisplayServerTest, StreamsWhoseClientLeftAreEnded) {
         auto answer = client.stream("/events", bearer(), [](std::string_view) { return false; });
         return answer ? answer->status : 0;
     };
+    // Each client hangs up at once; a heartbeat finds it gone and frees its place, so the next
+    // client, trying again as the page does, is let in. A place never freed answers 503 to the end.
     for (int round = 0; round < 3; ++round) {
-        // The client hangs up at once; its worker must be free for the next stream.
-        EXPECT_EQ(whileServing(open), 200) << "round " << round;
-        std::this_thread::sleep_for(200ms);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        do
+            status = whileServing(open);
+        while (status == 503 && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(status, 200) << "round " << round;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -98,11 +99,25 @@ TEST(RunLoopTimers, AreNotFiredBeforeTheirTime) {
     EXPECT_GE(firedAt - start, 40ms);
 }
 
-TEST(RunLoopThreads, PostFromAnotherThreadWakesTheLoopAndStopEndsRun) {
+// Whether the thread sleeps in the kernel, as its /proc stat says: for a loop with nothing to do, in poll().
+bool isAsleep(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto nameEnd = line.rfind(") ");
+    return nameEnd != std::string::npos && line.size() > nameEnd + 2 && line[nameEnd + 2] == 'S';
+}
+
+TEST(RunLoopThreads, PostFromAnotherThreadWakesTheLoopAsleepInPollAndStopEndsRun) {
     RunLoop loop;
+    const pid_t loopThread = ::gettid();
+    std::atomic<bool> running = false;
+    loop.post([&] { running = true; });
     std::vector<int> received;
     std::thread poster([&] {
-        std::this_thread::sleep_for(20ms); // Let run() block in poll first.
+        // The loop has run its one task and sleeps without a time limit: only the wake-up reaches it now.
+        while (!running || !isAsleep(loopThread))
+            std::this_thread::yield();
         for (int index = 0; index < 100; ++index)
             loop.post([&received, index] { received.push_back(index); });
         loop.post([&] { EXPECT_TRUE(loop.isCurrentThread()); });
