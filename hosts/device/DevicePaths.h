@@ -13,6 +13,7 @@
 namespace device {
 
 inline constexpr std::string_view bundlePath = "/Library/PreferenceBundles/VelmoPrefs.bundle";
+inline constexpr std::string_view settingsEntryFolderPath = "/Library/PreferenceLoader/Preferences";
 inline constexpr std::string_view settingsEntryPath =
     "/Library/PreferenceLoader/Preferences/VelmoPrefs.plist";
 inline constexpr std::string_view substrateModulePath =

@@ -1,5 +1,6 @@
 #include "hosts/settings/PreferenceBundle.h"
 
+#include "hosts/settings/PlainSpecifierPane.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/TrustedCode.h"
@@ -34,6 +35,28 @@ foundation::Result<void> loadModule(std::string_view bundlePath, const foundatio
 }
 
 } // namespace
+
+bool PreferenceBundle::hasModule(std::string_view bundlePath) {
+    auto bundle = foundation::Bundle::atDevicePath(bundlePath);
+    if (!bundle)
+        return true; // reported as not installed when it is loaded
+    // A name that is no plain file name is refused when it is loaded.
+    std::optional<std::string> executable = bundle->executableName();
+    std::error_code error;
+    return !executable ||
+           std::filesystem::exists(std::filesystem::symlink_status(bundle->hostPath() / *executable, error));
+}
+
+foundation::Result<std::shared_ptr<UIViewController>>
+PreferenceBundle::plainPane(std::string_view bundlePath, const std::string& entryName) {
+    auto bundle = foundation::Bundle::atDevicePath(bundlePath);
+    if (!bundle)
+        return Error{Error::Kind::Missing, std::string(bundlePath) + " is not installed"};
+    std::string name = bundle->pathForResource("Root", "plist") ? "Root" : entryName;
+    if (!bundle->pathForResource(name, "plist"))
+        return Error{Error::Kind::Missing, std::string(bundlePath) + " has no specifier file"};
+    return std::static_pointer_cast<UIViewController>(std::make_shared<PlainSpecifierPane>(bundle, name));
+}
 
 foundation::Result<std::shared_ptr<UIViewController>>
 PreferenceBundle::loadPrincipalController(std::string_view bundlePath,

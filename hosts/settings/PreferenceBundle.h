@@ -23,4 +23,10 @@ public:
     // module that trusted does not allow is refused, never loaded.
     static foundation::Result<std::shared_ptr<UIViewController>>
     loadPrincipalController(std::string_view bundlePath, const foundation::TrustedCode& trusted);
+    // Whether the bundle has code: a module named by its Info.plist, or after the bundle.
+    static bool hasModule(std::string_view bundlePath);
+    // The pane of a bundle without code: its "Root.plist", else the "<entryName>.plist"
+    // that its Settings entry is named after (the entry and its rows in one file).
+    static foundation::Result<std::shared_ptr<UIViewController>> plainPane(std::string_view bundlePath,
+                                                                           const std::string& entryName);
 };

@@ -24,7 +24,9 @@ void SettingsApp::makeKeyAndVisible() {
 }
 
 foundation::Result<std::shared_ptr<UIViewController>> SettingsApp::openEntry(const SettingsEntry& entry) {
-    auto pane = PreferenceBundle::loadPrincipalController(entry.bundlePath(), trusted_);
+    auto pane = PreferenceBundle::hasModule(entry.bundlePath())
+                    ? PreferenceBundle::loadPrincipalController(entry.bundlePath(), trusted_)
+                    : PreferenceBundle::plainPane(entry.bundlePath(), entry.fileName);
     if (!pane)
         return pane.error();
     showPane(*pane);

@@ -8,7 +8,8 @@
 
 namespace fs = std::filesystem;
 
-std::optional<SettingsEntry> SettingsEntry::fromDictionary(const foundation::Dictionary& file) {
+std::optional<SettingsEntry> SettingsEntry::fromDictionary(const foundation::Dictionary& file,
+                                                           std::string fileName) {
     auto entry = file.dictionary("entry");
     if (!entry)
         return std::nullopt;
@@ -16,7 +17,7 @@ std::optional<SettingsEntry> SettingsEntry::fromDictionary(const foundation::Dic
     auto bundle = entry->string("bundle");
     if (!label || !bundle || !foundation::DeviceRoot::isPlainFileName(*bundle))
         return std::nullopt;
-    return SettingsEntry{*label, *bundle};
+    return SettingsEntry{*label, *bundle, entry->string("icon").value_or(""), std::move(fileName)};
 }
 
 std::vector<SettingsEntry> SettingsEntry::installed() {
@@ -32,7 +33,7 @@ std::vector<SettingsEntry> SettingsEntry::installed() {
     std::vector<SettingsEntry> result;
     for (const fs::path& file : files) {
         auto read = foundation::PropertyListFile::readHost(file);
-        if (auto entry = fromDictionary(read.dictionary))
+        if (auto entry = fromDictionary(read.dictionary, file.stem().string()))
             result.push_back(std::move(*entry));
     }
     return result;
@@ -40,4 +41,12 @@ std::vector<SettingsEntry> SettingsEntry::installed() {
 
 std::string SettingsEntry::bundlePath() const {
     return "/Library/PreferenceBundles/" + bundle + ".bundle";
+}
+
+std::optional<std::string> SettingsEntry::iconPath() const {
+    if (icon.starts_with("/"))
+        return icon; // resolved inside the device root, like every device path
+    if (!foundation::DeviceRoot::isPlainFileName(icon))
+        return std::nullopt;
+    return bundlePath() + "/" + icon;
 }

@@ -1,14 +1,25 @@
 #include "hosts/settings/SettingsListController.h"
 
 #include "platform/uikit/SystemStrings.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 
 namespace {
+
 constexpr const char* entryCellIdentifier = "SettingsEntry";
+
+// The entry's icon in the list's size and rounded shape; none when it has none that reads.
+std::shared_ptr<UIImage> iconOf(const SettingsEntry& entry) {
+    auto path = entry.iconPath();
+    auto image = path ? UIImage::imageWithContentsOfFile(*path) : nullptr;
+    return image ? UIImage::applicationIconWithWidth(*image, UIImage::pointsOfIconFormat(0)) : nullptr;
 }
+
+} // namespace
 
 SettingsListController::SettingsListController(std::vector<SettingsEntry> entries, OpenEntry openEntry)
     : entries_(std::move(entries)), openEntry_(std::move(openEntry)) {
@@ -29,7 +40,9 @@ int SettingsListController::numberOfRowsInSection(UITableView&, int) {
 std::shared_ptr<UITableViewCell> SettingsListController::cellForRowAtIndexPath(UITableView& tableView,
                                                                                const NSIndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(entryCellIdentifier, indexPath);
-    cell->textLabel()->setText(entries_.at(indexPath.row).label);
+    const SettingsEntry& entry = entries_.at(indexPath.row);
+    cell->textLabel()->setText(entry.label);
+    cell->imageView()->setImage(iconOf(entry));
     cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
     return cell;
 }

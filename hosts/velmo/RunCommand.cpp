@@ -2,6 +2,7 @@
 
 #include "hosts/common/DeviceLanguage.h"
 #include "hosts/device/BuildOutputs.h"
+#include "hosts/device/BundleInstallation.h"
 #include "hosts/device/DeviceInstallation.h"
 #include "hosts/device/DevicePaths.h"
 #include "hosts/device/DeviceTicket.h"
@@ -37,9 +38,10 @@ constexpr std::size_t tokenBytes = 32;
 constexpr int usageStatus = 64;
 constexpr const char* usage =
     "usage: velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE] "
-    "[--allow-modules]\n"
+    "[--allow-modules] [--bundle DIR]...\n"
     "  boots the simulated device and prints the display's address; the hosts load only the\n"
-    "  modules this build installed, unless --allow-modules lets them load any the root holds\n";
+    "  modules this build installed, unless --allow-modules lets them load any the root holds;\n"
+    "  --bundle installs another preference bundle made of specifier files, string tables and pictures\n";
 // The key of the installed bundle's Info.plist that names the preset address.
 constexpr const char* presetAddressKey = "VLMPresetServerURL";
 
@@ -53,6 +55,8 @@ struct RunOptions {
     std::optional<fs::path> presetFile;
     // Whether the hosts may load modules that this build did not install.
     bool allowModules = false;
+    // Other preference bundles (specifier files, string tables, pictures) to install.
+    std::vector<fs::path> bundles;
 };
 
 Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
@@ -93,6 +97,14 @@ Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
                              (fs::exists(*options.presetFile, error) ? " is not a file" : " does not exist")};
     }
     options.allowModules = commandLine.takeFlag("--allow-modules");
+    while (true) {
+        auto bundle = commandLine.takeOption("--bundle");
+        if (!bundle)
+            return bundle.error();
+        if (!*bundle)
+            break;
+        options.bundles.push_back(fs::absolute(**bundle));
+    }
     if (!commandLine.words().empty())
         return Error{Error::Kind::Invalid, "unexpected argument " + commandLine.words().front()};
     return options;
@@ -224,6 +236,12 @@ Result<void> Boot::start(const RunOptions& options) {
     if (!installed)
         return installed.error();
     trustedCode_ = options.allowModules ? foundation::TrustedCode::anyModule() : std::move(*installed);
+    for (const fs::path& bundle : options.bundles) {
+        auto installed = device::BundleInstallation::install(bundle);
+        if (!installed)
+            return installed.error();
+        std::fprintf(stderr, "velmo run: installed the bundle %s\n", installed->c_str());
+    }
     if (options.language) {
         if (auto chosen = DeviceLanguage::choose(*options.language); !chosen)
             return chosen;

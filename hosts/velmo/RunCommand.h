@@ -1,6 +1,6 @@
 #pragma once
 
-// `velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]`:
+// `velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE] [--bundle DIR]...`:
 // boots the device in the root (made and installed on first use, this build's modules
 // and stand-in programs installed afresh on every boot), prints the display's address
 // with its per-boot token on a line of its own, and supervises the device until Ctrl-C.

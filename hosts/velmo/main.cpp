@@ -23,8 +23,11 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"run", "velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE]",
-     "boot the device and print the display's address; Ctrl-C stops it", launcher::RunCommand::main},
+    {"run",
+     "velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE] [--bundle DIR]...",
+     "boot the device and print the display's address; Ctrl-C stops it; --bundle installs another\n"
+     "      preference bundle made of specifier files, string tables and pictures",
+     launcher::RunCommand::main},
     {"ctl", "velmo ctl [--root DIR] COMMAND ...", "drive the running device's screen (velmo ctl help)",
      launcher::CtlCommand::main},
     {"monitor", "velmo monitor [--root DIR] [--kind KIND]... [--json]",

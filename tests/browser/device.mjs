@@ -46,11 +46,13 @@ export function findOnPath(names) {
 }
 
 export class Device {
-  // options.language: the device's language at boot ("en", "zh-Hans").
+  // options.language: the device's language at boot ("en", "zh-Hans"); options.arguments:
+  // more arguments of `velmo run`.
   static async boot(options = {}) {
     const device = new Device();
     const language = options.language ? ['--language', options.language] : [];
-    device.process = spawn(velmo, ['run', '--root', device.root, '--port', '0', ...language], {
+    device.process = spawn(velmo, ['run', '--root', device.root, '--port', '0', ...language,
+      ...(options.arguments ?? [])], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     device.address = await firstLine(device.process.stdout, (line) => line.startsWith('http://127.0.0.1:'), 120,

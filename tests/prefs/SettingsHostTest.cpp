@@ -143,7 +143,7 @@ TEST_F(SettingsHostTest, AModuleVelmoRunDidNotInstallIsNeverLoaded) {
 TEST_F(SettingsHostTest, BundleThatIsNotInstalledOpensNothing) {
     SettingsApp app{foundation::TrustedCode::anyModule()};
     app.makeKeyAndVisible();
-    auto pane = app.openEntry(SettingsEntry{"Missing", "Missing"});
+    auto pane = app.openEntry(SettingsEntry{"Missing", "Missing", "", "Missing"});
     EXPECT_FALSE(pane.ok());
     EXPECT_EQ(app.navigationController()->viewControllers().size(), 1u);
 }
