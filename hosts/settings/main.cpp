@@ -1,5 +1,5 @@
 // The Settings host: the Settings app with the installed preference bundles. It opens
-// the first installed entry (the Velmo pane) and runs the main run loop until SIGTERM
+// the Velmo pane (else the first installed entry) and runs the main run loop until SIGTERM
 // or SIGINT.
 //
 //   velmo-settings [--root DIR] [--bus ADDRESS] [--port N | --listen-fd FD]
@@ -30,6 +30,7 @@
 #include "platform/springboard/MainBundle.h"
 #include "platform/uikit/ApplicationURLSchemes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -138,9 +139,12 @@ int main(int argc, char** argv) {
         }
         BannerOverlay banners(display ? &display->display() : nullptr);
         const auto& entries = app.listController()->entries();
+        // The device shows Velmo's pane first, also beside other bundles.
+        auto first = std::find_if(entries.begin(), entries.end(),
+                                  [](const SettingsEntry& entry) { return entry.bundle == "VelmoPrefs"; });
         if (entries.empty()) {
             std::fprintf(stderr, "velmo-settings: no Settings entry is installed\n");
-        } else if (auto pane = app.openEntry(entries.front()); !pane) {
+        } else if (auto pane = app.openEntry(first != entries.end() ? *first : entries.front()); !pane) {
             std::fprintf(stderr, "velmo-settings: %s\n", pane.error().message.c_str());
         }
         std::printf("velmo-settings: ready\n");

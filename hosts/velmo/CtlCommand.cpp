@@ -6,6 +6,7 @@
 #include "hosts/velmo/DisplayClient.h"
 #include "hosts/velmo/NotifyCommand.h"
 #include "hosts/velmo/ScreenText.h"
+#include "hosts/velmo/ScreenshotCommand.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/DistributedNotificationCenter.h"
@@ -207,6 +208,13 @@ Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
     return {};
 }
 
+Result<void> takeScreenshot(DisplayClient&, const Invocation& invocation) {
+    auto ticket = device::DeviceTicket::read();
+    if (!ticket)
+        return ticket.error();
+    return ScreenshotCommand::take(*ticket, invocation.words[0]);
+}
+
 json namedInput(const char* action, const Invocation& invocation) {
     return {{"action", action}, {"text", invocation.words[0]}};
 }
@@ -253,6 +261,9 @@ const std::map<std::string, Command, std::less<>>& commands() {
         {"wait", {1, "wait TEXT [--timeout S]  until TEXT is on screen (default 10 s)", waitForText}},
         {"preset",
          {1, "preset FILE              posts FILE's dictionary as the preset notification", postPreset}},
+        {"screenshot",
+         {1, "screenshot FILE.png      the page's rendering of the phone, taken in headless Chromium",
+          takeScreenshot}},
         {"notify",
          {0,
           "notify --app ID [--title T] [--subtitle S] [--message M] [--dnd]\n"
