@@ -14,7 +14,9 @@ export function addInspectorEvent(event) {
   if (seen.has(event.sequence)) return;
   seen.add(event.sequence);
   const kind = kinds.has(event.kind) ? event.kind : 'other';
-  const item = el('li', { 'data-kind': kind },
+  // The event's own kind, sequence, name, process and times stay on the item for tools.js.
+  const item = el('li', { 'data-kind': kind, 'data-event-kind': event.kind, 'data-sequence': event.sequence,
+    'data-name': event.name, 'data-process': event.process, 'data-time': event.time, 'data-uptime': event.uptime },
     el('span', { class: `inspector-kind ${kind}`, text: event.kind }),
     el('span', { class: 'inspector-name', text: event.name }));
   const details = event.details && Object.keys(event.details).length > 0 ? JSON.stringify(event.details, null, 1) : '';

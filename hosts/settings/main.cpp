@@ -16,6 +16,9 @@
 #include "hosts/common/TerminationSignals.h"
 #include "hosts/settings/BannerOverlay.h"
 #include "hosts/settings/DeviceJournalSource.h"
+#include "hosts/settings/DomainsTool.h"
+#include "hosts/settings/MainThreadCall.h"
+#include "hosts/settings/NotificationPreviewTool.h"
 #include "hosts/settings/LanguageSwitch.h"
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
@@ -79,8 +82,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 }
 
 // On the device's bus the inspector shows the device's journal, else this process's events.
-foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(const Options& given,
-                                                                         bool onTheBus) {
+// The page's tools: the preference domains viewer and the test notification.
+foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(const Options& given, bool onTheBus,
+                                                                         NotificationPreviewTool& preview) {
     // The launcher's socket goes no further than this process (not to what it spawns).
     if (given.displaySocket)
         ::fcntl(*given.displaySocket, F_SETFD, FD_CLOEXEC);
@@ -94,6 +98,10 @@ foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(const O
     if (onTheBus)
         options.inspectorSource = std::make_shared<DeviceJournalSource>();
     options.changeLanguage = LanguageSwitch::change;
+    options.tools["domains"] = [](const nlohmann::json& request) {
+        return onMainThread<nlohmann::json>([request] { return DomainsTool::handle(request); });
+    };
+    options.tools["notify"] = [&preview](const nlohmann::json& request) { return preview.handle(request); };
     return display::DisplayServer::start(std::move(options));
 }
 
@@ -127,10 +135,12 @@ int main(int argc, char** argv) {
         // The launcher says in the environment which modules it installed.
         SettingsApp app(foundation::TrustedCode::fromEnvironment());
         app.makeKeyAndVisible();
+        // Before the display, whose tool reaches it.
+        NotificationPreviewTool preview;
         // Declared after the app, so the display goes before the screens it shows.
         std::unique_ptr<display::DisplayServer> display;
         if (options->displayPort || options->displaySocket) {
-            auto started = startDisplay(*options, relay.has_value());
+            auto started = startDisplay(*options, relay.has_value(), preview);
             if (!started) {
                 std::fprintf(stderr, "velmo-settings: %s\n", started.error().message.c_str());
                 return 1;

@@ -6,6 +6,7 @@
 #include "platform/display/ScreenFeed.h"
 #include "platform/display/WebAssets.h"
 #include "platform/foundation/Assert.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ListeningSocket.h"
 #include "platform/http/Server.h"
@@ -163,6 +164,14 @@ struct DisplayServer::Implementation {
         server->get("/screen", [this](const Request&) { return screen(); });
         server->get("/events", [this](const Request&) { return events(); });
         server->get("/inspector", [this](const Request& request) { return inspectorEvents(request); });
+        server->post("/inspector/clear", [this](const Request&) {
+            inspector->clear();
+            return answer(200, {{"ok", true}});
+        });
+        server->get(R"(/inspector/file/(\d{1,19})/(before|after))",
+                    [this](const Request& request) { return fileVersion(request); });
+        server->get(R"(/inspector/diff/(\d{1,19}))", [this](const Request& request) { return fileDiff(request); });
+        server->post(R"(/tool/([a-z-]{1,32}))", [this](const Request& request) { return tool(request); });
         server->post("/input", [this](const Request& request) { return input(request); });
         server->get(R"(/image/(\d{1,19}))", [this](const Request& request) { return image(request); });
         server->get(R"(/font/(\d{1,19}))", [this](const Request& request) { return font(request); });
@@ -325,6 +334,59 @@ struct DisplayServer::Implementation {
             return answerError(statusOf(path->error()), path->error().message);
         }
         return answer(200, {{"ok", true}, {"path", path->value()}});
+    }
+
+    // The bytes a journaled write replaced or wrote, as the file was.
+    Response fileVersion(const Request& request) {
+        const auto sequence = numberIn(request.matches[0]);
+        auto bytes = sequence ? inspector->fileVersion(*sequence, request.matches[1] == "after") : std::nullopt;
+        if (!bytes) {
+            return answerError(404, "that version of the file is not kept");
+        }
+        Response response;
+        response.setHeader("Content-Disposition",
+                           attachment("write-" + request.matches[0] + "-" + request.matches[1] + ".plist"));
+        response.setContent(std::move(*bytes), "application/octet-stream");
+        return response;
+    }
+
+    // Both versions of a write as property-list text (XML, keys in order, every value with
+    // its type), for the page to set side by side; null for a version not kept, and the
+    // bytes as they are when they are no property list.
+    Response fileDiff(const Request& request) {
+        const auto sequence = numberIn(request.matches[0]);
+        json out = json::object();
+        for (const bool after : {false, true}) {
+            auto bytes = sequence ? inspector->fileVersion(*sequence, after) : std::nullopt;
+            json text = nullptr;
+            if (bytes) {
+                auto parsed = foundation::PropertyList::parse(*bytes);
+                auto xml = parsed ? foundation::PropertyList::serializeXML(*parsed)
+                                  : Result<std::string>(Error{Error::Kind::Unreadable, ""});
+                text = xml ? *xml : *bytes;
+            }
+            out[after ? "after" : "before"] = text;
+        }
+        return answer(200, out);
+    }
+
+    Response tool(const Request& request) {
+        auto found = options.tools.find(request.matches[0]);
+        if (found == options.tools.end()) {
+            return answerError(404, "no such tool");
+        }
+        if (request.header("Content-Type").rfind("application/json", 0) != 0) {
+            return answerError(415, "a tool takes JSON");
+        }
+        json body = json::parse(request.body, nullptr, false);
+        if (!body.is_object()) {
+            return answerError(400, "a tool takes a JSON object");
+        }
+        auto result = found->second(body);
+        if (!result) {
+            return answerError(statusOf(result.error()), result.error().message);
+        }
+        return answer(200, *result);
     }
 
     Response inspectorEvents(const Request& request) {

@@ -25,7 +25,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace display {
@@ -55,6 +57,11 @@ public:
         std::chrono::milliseconds heartbeat{5000};
         // Where the inspector's events come from; this process's Recorder when null.
         std::shared_ptr<InspectorSource> inspectorSource;
+        // The host's own tools for the page, at POST /tool/<name> with a JSON body and a
+        // JSON answer (an error becomes its status and message). Called on an HTTP thread:
+        // a tool that needs the main thread posts to it and waits with a time-out.
+        using Tool = std::function<foundation::Result<nlohmann::json>(const nlohmann::json& request)>;
+        std::map<std::string, Tool> tools;
     };
 
     static foundation::Result<std::unique_ptr<DisplayServer>> start(Options options);

@@ -1,6 +1,7 @@
 #include "platform/display/DisplayServer.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CTFontManager.h"
@@ -314,6 +315,63 @@ TEST_F(DisplayServerTest, AnswersWhenTheMainThreadIsBusy) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->status, 503);
     foundation::RunLoop::main().runUntilIdle();
+}
+
+TEST_F(DisplayServerTest, TheInspectorClearsOnTheDeviceAndGivesBothVersionsOfAWrite) {
+    const std::string before =
+        foundation::PropertyList::serializeBinary(foundation::Dictionary{{"enabled", true}, {"a", 1}});
+    const std::string after = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>enabled</key><false/></dict></plist>";
+    auto data = [](const std::string& text) { return foundation::Data{{text.begin(), text.end()}}; };
+    foundation::Recorder::shared().record(foundation::Recorder::kindFileWritten, "/var/mobile/x.plist",
+                                          {{"before", data(before)}, {"after", data(after)}});
+    auto events = json::parse(get("/inspector")->body);
+    const std::string sequence = std::to_string(events.back()["sequence"].get<std::uint64_t>());
+
+    auto diff = get("/inspector/diff/" + sequence);
+    ASSERT_TRUE(diff);
+    ASSERT_EQ(diff->status, 200);
+    json versions = json::parse(diff->body);
+    EXPECT_NE(versions["before"].get<std::string>().find("<key>a</key>\n\t<integer>1</integer>\n\t<key>enabled</key>"),
+              std::string::npos)
+        << "a binary file shows as XML, keys in order: " << versions["before"];
+    EXPECT_NE(versions["after"].get<std::string>().find("<false/>"), std::string::npos);
+    auto download = get("/inspector/file/" + sequence + "/before");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->body, before) << "the download is the file as it was";
+    EXPECT_NE(download->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+    EXPECT_EQ(get("/inspector/file/99999999/after")->status, 404);
+    EXPECT_EQ(get("/inspector/file/" + sequence + "/sideways")->status, 404);
+
+    auto headers = bearer();
+    headers.emplace("Origin", ownOrigin());
+    auto cleared = post("/inspector/clear", "{}", headers);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->status, 200);
+    events = json::parse(get("/inspector")->body);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], foundation::Recorder::kindCleared);
+}
+
+TEST_F(DisplayServerTest, ToolsAnswerTheirOwnJson) {
+    server.reset();
+    auto withTools = options();
+    withTools.tools["echo"] = [](const json& request) -> foundation::Result<json> {
+        if (request.contains("fail"))
+            return foundation::Error{foundation::Error::Kind::Invalid, "asked to fail"};
+        return json{{"heard", request}};
+    };
+    server = startServer(withTools);
+    auto headers = bearer();
+    headers.emplace("Origin", ownOrigin());
+    auto echoed = post("/tool/echo", R"({"a":1})", headers);
+    ASSERT_TRUE(echoed);
+    EXPECT_EQ(json::parse(echoed->body), (json{{"heard", {{"a", 1}}}}));
+    EXPECT_EQ(post("/tool/echo", R"({"fail":true})", headers)->status, 400);
+    EXPECT_EQ(post("/tool/echo", "[1]", headers)->status, 400);
+    EXPECT_EQ(post("/tool/other", "{}", headers)->status, 404);
+    auto elsewhere = bearer();
+    elsewhere.emplace("Origin", "http://evil.example");
+    EXPECT_EQ(post("/tool/echo", "{}", elsewhere)->status, 403) << "a tool writes like any input";
 }
 
 TEST_F(DisplayServerTest, TheInspectorNeverShowsTheToken) {
