@@ -165,10 +165,12 @@ import { el, listen } from './dom.js';
     try {
       const { domains } = await post('/tool/domains', { action: 'list' });
       const chosen = domainChoice.value;
+      // A domain opened stays open when the tree is drawn again.
+      const opened = new Set([...domainsTree.querySelectorAll('details.domain[open]')].map((node) => node.dataset.domain));
       domainChoice.replaceChildren(...domains.map(({ domain }) => el('option', { value: domain, text: domain })));
       if (chosen && domains.some(({ domain }) => domain === chosen)) domainChoice.value = chosen;
       domainsTree.replaceChildren(...domains.map(({ domain, status, value }) =>
-        el('details', { class: 'domain', 'data-domain': domain },
+        el('details', { class: 'domain', 'data-domain': domain, open: opened.has(domain) },
           el('summary', { text: status === 'read' ? domain : `${domain} (unreadable)` }),
           el('ul', {}, [...describe(value).querySelector('ul').children]))));
     } catch (error) {

@@ -99,6 +99,7 @@ test('the domains viewer edits a key, and the pane shows it on re-open', { skip 
   await until(() => phone.device.plist('lan.kavor.velmo.prefs')?.bannerEnabled === false, 'the key written');
   const tree = page.locator('#domains-tree details[data-domain="lan.kavor.velmo.prefs"]');
   await tree.locator('summary').click();
+  await until(async () => (await tree.getAttribute('open')) !== null, 'the domain open');
   await tree.getByText('bannerEnabled:').waitFor();
   // Written like `defaults write`: no notification for it.
   assert.equal(await entry('darwin-notification', 'ReloadBanner').count(), 0);
