@@ -338,7 +338,7 @@ TEST_F(DisplayServerTest, TheInspectorClearsOnTheDeviceAndGivesBothVersionsOfAWr
     auto download = get("/inspector/file/" + sequence + "/before");
     ASSERT_TRUE(download);
     EXPECT_EQ(download->body, before) << "the download is the file as it was";
-    EXPECT_NE(download->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+    EXPECT_NE(download->header("Content-Disposition").find("attachment"), std::string::npos);
     EXPECT_EQ(get("/inspector/file/99999999/after")->status, 404);
     EXPECT_EQ(get("/inspector/file/" + sequence + "/sideways")->status, 404);
 
