@@ -3,6 +3,7 @@
 // versions to download), the "Test a notification" panel and the preference domains
 // viewer. They reach the display's server as the rest of the page does.
 import { el, listen } from './dom.js';
+import { deviceFile, request } from './net.js';
 
 (() => {
   const list = document.getElementById('inspector-list');
@@ -10,7 +11,7 @@ import { el, listen } from './dom.js';
   listen(list);
 
   async function post(path, body) {
-    const response = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' },
+    const response = await request(path, { method: 'POST', headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify(body) });
     const answer = await response.json().catch(() => ({}));
     if (!response.ok) throw new Error(answer.error ?? `the device answered ${response.status}`);
@@ -91,8 +92,18 @@ import { el, listen } from './dom.js';
     return lines;
   }
 
+  // A version of the file, saved through the browser.
+  async function save(path, fileName) {
+    const address = URL.createObjectURL(await deviceFile(path));
+    const link = el('a', { href: address, download: fileName });
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(address), 60000);
+  }
+
   async function showDiff(sequence, name) {
-    const response = await fetch(`/inspector/diff/${sequence}`);
+    const response = await request(`/inspector/diff/${sequence}`);
     const versions = await response.json();
     const dialog = el('dialog', { class: 'diff-dialog', 'aria-label': `The change of ${name}` });
     const body = el('pre', { class: 'diff-lines' });
@@ -105,7 +116,8 @@ import { el, listen } from './dom.js';
       }
     }
     const link = (which, text, present) => present
-      ? el('a', { href: `/inspector/file/${sequence}/${which}`, download: `${name.split('/').pop()}.${which}`, text })
+      ? el('button', { type: 'button', text, onclick: () => save(`/inspector/file/${sequence}/${which}`,
+        `${name.split('/').pop()}.${which}`) })
       : el('span', { text: `${text}: none (${which === 'before' ? 'a new file' : 'not kept'})` });
     dialog.append(el('h2', { text: name }),
       el('p', { class: 'diff-legend', text: versions.before === null ? 'The file is new.' : 'Before → after' }), body,

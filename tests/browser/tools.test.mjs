@@ -60,7 +60,7 @@ test('the inspector has an entry of each kind after what causes it, with times, 
     await dialog.locator('.diff-added').filter({ hasText: '<false/>' }).waitFor();
     await shoot('diff');
     const downloading = page.waitForEvent('download');
-    await dialog.getByRole('link', { name: 'Download after' }).click();
+    await dialog.getByRole('button', { name: 'Download after' }).click();
     assert.match((await downloading).suggestedFilename(), /after/);
     await dialog.getByRole('button', { name: 'Close' }).click();
     await enabled.click(); // back on
