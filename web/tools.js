@@ -21,7 +21,8 @@ import { deviceFile, request } from './net.js';
   // Inspector: times, filter, clear, diff
 
   const filterKind = el('select', { 'aria-label': 'Kind' }, el('option', { value: '', text: 'Every kind' }));
-  const filterText = el('input', { type: 'search', placeholder: 'Filter', 'aria-label': 'Filter the inspector' });
+  // A text field, not a search box: the phone's search bar is the page's one searchbox.
+  const filterText = el('input', { type: 'text', placeholder: 'Filter', 'aria-label': 'Filter the inspector' });
   const kindsSeen = new Set();
   list.before(el('div', { class: 'inspector-filter' }, filterKind, filterText));
 
