@@ -3,7 +3,7 @@ import js from '@eslint/js';
 
 const browser = Object.fromEntries(['window', 'document', 'fetch', 'setTimeout', 'clearTimeout', 'CSS', 'Node',
   'FontFace', 'TextDecoderStream', 'HTMLElement', 'console', 'location', 'history', 'sessionStorage', 'URL',
-  'encodeURIComponent', 'getComputedStyle', 'Image', 'URLSearchParams', 'requestAnimationFrame', 'MutationObserver', 'performance'].map((name) => [name, 'readonly']));
+  'encodeURIComponent', 'getComputedStyle', 'Image', 'URLSearchParams', 'requestAnimationFrame', 'MutationObserver', 'performance', 'FormData'].map((name) => [name, 'readonly']));
 const node = Object.fromEntries(['process', 'console', 'setTimeout', 'clearTimeout', 'setImmediate', 'setInterval', 'clearInterval', 'performance', 'structuredClone', 'URL', 'Buffer']
   .map((name) => [name, 'readonly']));
 
@@ -15,12 +15,12 @@ export default [
     languageOptions: { sourceType: 'module', globals: browser },
   },
   {
-    files: ['tests/**/*.mjs', 'scripts/**/*.mjs', 'bench/**/*.mjs', 'eslint.config.mjs'],
+    files: ['tests/**/*.mjs', 'scripts/**/*.mjs', 'bench/**/*.mjs', 'hosts/**/*.mjs', 'eslint.config.mjs'],
     languageOptions: { sourceType: 'module', globals: node },
   },
   {
-    // Browser tests and benchmarks hand functions to the page, which run there.
-    files: ['tests/browser/**/*.mjs', 'bench/**/*.mjs'],
+    // Browser tests, benchmarks and ctl screenshot hand functions to the page, which run there.
+    files: ['tests/browser/**/*.mjs', 'bench/**/*.mjs', 'hosts/**/*.mjs'],
     languageOptions: { globals: { ...node, ...browser } },
   },
   {

@@ -45,7 +45,8 @@ json tree(const Value& value, int depth) {
     case Value::Type::Boolean:
         return {{"type", "boolean"}, {"value", *value.asBoolean()}};
     case Value::Type::Date:
-        return {{"type", "date"}, {"value", foundation::Iso8601Date::format(value.asDate()->secondsSince1970)}};
+        return {{"type", "date"},
+                {"value", foundation::Iso8601Date::format(value.asDate()->secondsSince1970)}};
     case Value::Type::Data:
         return {{"type", "data"}, {"value", foundation::Base64::encode(value.asData()->bytes)}};
     case Value::Type::Array: {
@@ -148,7 +149,8 @@ Result<Value> containerOf(const Dictionary& domain, const json& path) {
         const Value* next = nullptr;
         if (auto dictionary = current.asDictionary(); dictionary && name.is_string())
             next = dictionary->find(name.get<std::string>());
-        else if (auto array = current.asArray(); array && name.is_number_unsigned() && name.get<std::size_t>() < array->size())
+        else if (auto array = current.asArray();
+                 array && name.is_number_unsigned() && name.get<std::size_t>() < array->size())
             next = &array->at(name.get<std::size_t>());
         if (next == nullptr || !(next->isArray() || next->isDictionary()))
             return invalid("no container at step " + std::to_string(step + 1) + " of the path");

@@ -12,13 +12,15 @@ using foundation::Error;
 using nlohmann::json;
 
 NotificationPreviewTool::NotificationPreviewTool() {
-    notify::DistributedNotificationCenter::defaultCenter().addObserver(this, &NotificationPreviewTool::previewed,
-                                                                       ExtensionStandIn::previewNotification);
+    notify::DistributedNotificationCenter::defaultCenter().addObserver(
+        this, &NotificationPreviewTool::previewed, ExtensionStandIn::previewNotification);
 }
 
-foundation::Result<json> NotificationPreviewTool::handle(const json& request, std::chrono::milliseconds patience) {
+foundation::Result<json> NotificationPreviewTool::handle(const json& request,
+                                                         std::chrono::milliseconds patience) {
     auto text = [&](const char* key) {
-        return request.contains(key) && request[key].is_string() ? request[key].get<std::string>() : std::string();
+        return request.contains(key) && request[key].is_string() ? request[key].get<std::string>()
+                                                                 : std::string();
     };
     if (text("app").empty())
         return Error{Error::Kind::Invalid, "a test notification needs an app"};
@@ -37,8 +39,8 @@ foundation::Result<json> NotificationPreviewTool::handle(const json& request, st
                       {"message", text("message")},
                       {"doNotDisturb", request.value("doNotDisturb", false)}};
     foundation::RunLoop::main().post([posted] {
-        notify::DistributedNotificationCenter::defaultCenter().postNotification(ExtensionStandIn::testNotification,
-                                                                                std::nullopt, posted, true);
+        notify::DistributedNotificationCenter::defaultCenter().postNotification(
+            ExtensionStandIn::testNotification, std::nullopt, posted, true);
     });
     bool answered = future.wait_for(patience) == std::future_status::ready;
     {

@@ -170,7 +170,8 @@ struct DisplayServer::Implementation {
         });
         server->get(R"(/inspector/file/(\d{1,19})/(before|after))",
                     [this](const Request& request) { return fileVersion(request); });
-        server->get(R"(/inspector/diff/(\d{1,19}))", [this](const Request& request) { return fileDiff(request); });
+        server->get(R"(/inspector/diff/(\d{1,19}))",
+                    [this](const Request& request) { return fileDiff(request); });
         server->post(R"(/tool/([a-z-]{1,32}))", [this](const Request& request) { return tool(request); });
         server->post("/input", [this](const Request& request) { return input(request); });
         server->get(R"(/image/(\d{1,19}))", [this](const Request& request) { return image(request); });
@@ -339,7 +340,8 @@ struct DisplayServer::Implementation {
     // The bytes a journaled write replaced or wrote, as the file was.
     Response fileVersion(const Request& request) {
         const auto sequence = numberIn(request.matches[0]);
-        auto bytes = sequence ? inspector->fileVersion(*sequence, request.matches[1] == "after") : std::nullopt;
+        auto bytes =
+            sequence ? inspector->fileVersion(*sequence, request.matches[1] == "after") : std::nullopt;
         if (!bytes) {
             return answerError(404, "that version of the file is not kept");
         }

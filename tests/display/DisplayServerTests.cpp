@@ -320,7 +320,8 @@ TEST_F(DisplayServerTest, AnswersWhenTheMainThreadIsBusy) {
 TEST_F(DisplayServerTest, TheInspectorClearsOnTheDeviceAndGivesBothVersionsOfAWrite) {
     const std::string before =
         foundation::PropertyList::serializeBinary(foundation::Dictionary{{"enabled", true}, {"a", 1}});
-    const std::string after = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>enabled</key><false/></dict></plist>";
+    const std::string after =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>enabled</key><false/></dict></plist>";
     auto data = [](const std::string& text) { return foundation::Data{{text.begin(), text.end()}}; };
     foundation::Recorder::shared().record(foundation::Recorder::kindFileWritten, "/var/mobile/x.plist",
                                           {{"before", data(before)}, {"after", data(after)}});
@@ -331,7 +332,8 @@ TEST_F(DisplayServerTest, TheInspectorClearsOnTheDeviceAndGivesBothVersionsOfAWr
     ASSERT_TRUE(diff);
     ASSERT_EQ(diff->status, 200);
     json versions = json::parse(diff->body);
-    EXPECT_NE(versions["before"].get<std::string>().find("<key>a</key>\n\t<integer>1</integer>\n\t<key>enabled</key>"),
+    EXPECT_NE(versions["before"].get<std::string>().find(
+                  "<key>a</key>\n\t<integer>1</integer>\n\t<key>enabled</key>"),
               std::string::npos)
         << "a binary file shows as XML, keys in order: " << versions["before"];
     EXPECT_NE(versions["after"].get<std::string>().find("<false/>"), std::string::npos);
