@@ -1,6 +1,7 @@
 #include "hosts/settings/NotificationPreviewTool.h"
 
 #include "hosts/springboard/ExtensionStandIn.h"
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ValueJson.h"
 #include "platform/notify/DistributedNotificationCenter.h"
@@ -28,7 +29,7 @@ foundation::Result<json> NotificationPreviewTool::handle(const json& request,
     auto future = answer->get_future();
     std::string id;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         id = "page-" + std::to_string(::getpid()) + "-" + std::to_string(nextRequest_++);
         waiting_[id] = answer;
     }
@@ -44,7 +45,7 @@ foundation::Result<json> NotificationPreviewTool::handle(const json& request,
     });
     bool answered = future.wait_for(patience) == std::future_status::ready;
     {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         waiting_.erase(id);
     }
     if (!answered)
@@ -59,7 +60,7 @@ void NotificationPreviewTool::previewed(void* observer, const std::string&, cons
     auto outcome = userInfo.dictionary("outcome");
     if (!request || !outcome)
         return;
-    std::lock_guard lock(tool->mutex_);
+    foundation::MutexLocker lock(tool->mutex_);
     auto waiting = tool->waiting_.find(*request);
     if (waiting != tool->waiting_.end()) {
         waiting->second->set_value(foundation::ValueJson::json(*outcome));

@@ -6,15 +6,16 @@
 // banner on the phone. Request (JSON): {"app", "title", "subtitle", "message",
 // "doNotDisturb"}; answer: the stand-in's outcome.
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 #include "platform/notify/NotificationObservation.h"
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,8 +35,8 @@ private:
     static void previewed(void* observer, const std::string& name, const std::optional<std::string>& object,
                           const foundation::Dictionary& userInfo);
 
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<std::promise<nlohmann::json>>> waiting_;
-    std::uint64_t nextRequest_ = 1;
+    foundation::Mutex mutex_;
+    std::map<std::string, std::shared_ptr<std::promise<nlohmann::json>>> waiting_ VELMO_GUARDED_BY(mutex_);
+    std::uint64_t nextRequest_ VELMO_GUARDED_BY(mutex_) = 1;
     notify::NotificationObservation observation_{this};
 };
