@@ -5,6 +5,7 @@
 // benchmark's, see bench/display).
 
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import net from 'node:net';
 import { after, before, test } from 'node:test';
@@ -85,7 +86,9 @@ test('taps turn a switch and write its file while 200 slow and 1,000 idle connec
       await enabled.click();
       await switchTurns(enabled, expected);
       const written = new RegExp(`<key>enabled</key>\\s*<${expected}/>`);
-      await until(() => written.test(device.preferences('lan.kavor.velmo.prefs')), 'the file written');
+      // The switch may turn before the first write has made the file.
+      const file = path.join(device.root, 'var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist');
+      await until(() => existsSync(file) && written.test(device.preferences('lan.kavor.velmo.prefs')), 'the file written');
       times.push(performance.now() - start);
     }
     assert.ok(flood.openConnections >= 1100, `the flood kept only ${flood.openConnections} connections open`);
