@@ -1,7 +1,8 @@
 // The page's inputs, one at a time and in the order they were made. Text typed in a field
 // goes whole: before any other input, when editing ends (Return or leaving the field) and,
 // for a search bar, a moment after the last key; never while an input method composes.
-// Scrolls of a table that wait their turn become one, with the newest offset.
+// Scrolls of a table that wait their turn, with nothing queued after them, become one
+// with the newest offset.
 
 export class InputQueue {
   // post(body) sends one input and resolves when the device has answered it.
@@ -69,7 +70,8 @@ export class InputQueue {
       if (this.waitingScroll === waiting) this.waitingScroll = null;
       return this.post(waiting.body);
     });
-    if (body.action === 'scroll') this.waitingScroll = waiting;
+    // Only a scroll with nothing queued after it takes in the newer ones.
+    this.waitingScroll = body.action === 'scroll' ? waiting : null;
     this.chain = waiting.done.catch(() => {});
     return waiting.done;
   }

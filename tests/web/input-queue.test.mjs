@@ -90,3 +90,13 @@ test('inputs wait for the answer to the one before, and waiting scrolls become t
   await answerAll();
   assert.deepEqual(sent.slice(2).map((body) => body.action), ['tap', 'scroll']);
 });
+
+test('a scroll made after another input never overtakes it', async () => {
+  const { queue, sent, answerAll } = harness();
+  queue.submit({ action: 'tap', id: 'row:0.0' });
+  queue.submit({ action: 'scroll', id: 'table', value: { offset: 10 } });
+  queue.submit({ action: 'tap', id: 'bar:right' });
+  queue.submit({ action: 'scroll', id: 'table', value: { offset: 20 } });
+  await answerAll();
+  assert.deepEqual(sent.map((body) => body.value?.offset ?? body.id), ['row:0.0', 10, 'bar:right', 20]);
+});
