@@ -46,12 +46,24 @@ export function tableView(description, context) {
 }
 
 // The page's scroll goes to the device at once; the input queue sends only the newest
-// of those that wait. A scroll belongs to the screen it was made on.
-export function reportScroll(node) {
-  const entry = state.tables.get(node.dataset.table);
+// of those that wait. A scroll belongs to the screen it was made on: one the device
+// refuses (that screen has been covered or left since) takes the page back to the
+// device's offset, the only one it has rows for.
+export async function reportScroll(node) {
+  const key = node.dataset.table;
+  const entry = state.tables.get(key);
   if (!entry || Math.abs(node.scrollTop - entry.lastSent) < 1) return;
   entry.lastSent = node.scrollTop;
-  send('scroll', entry.description.id, { offset: node.scrollTop, height: node.clientHeight }, madeNow());
+  const answer = await send('scroll', entry.description.id, { offset: node.scrollTop, height: node.clientHeight }, madeNow());
+  const shown = state.tables.get(key);
+  const table = document.querySelector(`[data-table="${CSS.escape(key)}"]`);
+  if (!answer?.ok && shown && table) scrollToDevice(shown, table);
+}
+
+function scrollToDevice(entry, node) {
+  const offset = entry.description.offset;
+  entry.lastSent = offset;
+  if (Math.abs(node.scrollTop - offset) >= 1) node.scrollTop = offset;
 }
 
 // After a render: the device's own scrolls (a search that shrank the content, a row it
@@ -67,10 +79,7 @@ export function settleTables(root) {
     const offset = entry.description.offset;
     if (node && offset !== entry.deviceOffset) {
       entry.deviceOffset = offset;
-      if (Math.abs(node.scrollTop - offset) >= 1) {
-        entry.lastSent = offset;
-        node.scrollTop = offset;
-      }
+      scrollToDevice(entry, node);
     }
   }
 }
