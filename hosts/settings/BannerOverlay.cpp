@@ -20,11 +20,6 @@ BannerOverlay::BannerOverlay(display::Display* display, std::chrono::millisecond
                                                                        bannerNotification);
 }
 
-BannerOverlay::~BannerOverlay() {
-    foundation::RunLoop::main().cancelTimer(hideTimer_);
-    foundation::RunLoop::main().cancelTimer(showTimer_);
-}
-
 void BannerOverlay::bannerAnnounced(void* observer, const std::string&, const std::optional<std::string>&,
                                     const foundation::Dictionary& userInfo) {
     static_cast<BannerOverlay*>(observer)->announced(userInfo);
@@ -37,7 +32,7 @@ void BannerOverlay::announced(const foundation::Dictionary& userInfo) {
     if (pending_)
         ++replaced_;
     pending_ = std::move(banner);
-    if (showTimer_ != 0)
+    if (showTimer_.isScheduled())
         return;
     const auto sinceShown = std::chrono::steady_clock::now() - lastShown_;
     if (sinceShown >= drawingInterval) {
@@ -45,10 +40,7 @@ void BannerOverlay::announced(const foundation::Dictionary& userInfo) {
         return;
     }
     showTimer_ = foundation::RunLoop::main().addTimer(
-        std::chrono::ceil<std::chrono::milliseconds>(drawingInterval - sinceShown), [this] {
-            showTimer_ = 0;
-            show();
-        });
+        std::chrono::ceil<std::chrono::milliseconds>(drawingInterval - sinceShown), [this] { show(); });
 }
 
 void BannerOverlay::show() {
@@ -65,11 +57,9 @@ void BannerOverlay::show() {
         return;
     display_->setBanner(
         display::ScreenDescription::Banner{std::move(banner.title), std::move(banner.message)});
-    foundation::RunLoop::main().cancelTimer(hideTimer_);
     hideTimer_ = foundation::RunLoop::main().addTimer(duration_, [this] { hide(); });
 }
 
 void BannerOverlay::hide() {
-    hideTimer_ = 0;
     display_->setBanner(std::nullopt);
 }

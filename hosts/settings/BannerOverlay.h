@@ -35,7 +35,6 @@ public:
     // Observes from construction to destruction, on the main thread. Without a display
     // the banners are only recorded.
     explicit BannerOverlay(display::Display* display, std::chrono::milliseconds duration = defaultDuration);
-    ~BannerOverlay();
     BannerOverlay(const BannerOverlay&) = delete;
     BannerOverlay& operator=(const BannerOverlay&) = delete;
 
@@ -55,11 +54,11 @@ private:
 
     display::Display* display_;
     std::chrono::milliseconds duration_;
-    foundation::RunLoop::Id hideTimer_ = 0;
+    foundation::RunLoop::Timer hideTimer_;
     // The newest banner not drawn yet, and how many it replaced.
     std::optional<Pending> pending_;
     std::int64_t replaced_ = 0;
-    foundation::RunLoop::Id showTimer_ = 0;
+    foundation::RunLoop::Timer showTimer_;
     std::chrono::steady_clock::time_point lastShown_;
     // Last, so the registration ends before anything it reaches goes.
     notify::NotificationObservation observation_{this};

@@ -48,6 +48,8 @@ bool LanguageSwitch::change(const std::string& language) {
         return false;
     }
     showSettingLanguage();
-    foundation::RunLoop::main().addTimer(restartDelay, respring);
+    // One restart, however often the language changes before it.
+    static foundation::RunLoop::Timer restart;
+    restart = foundation::RunLoop::main().addTimer(restartDelay, respring);
     return true;
 }

@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Timer {
+struct ScheduledTimer {
     Clock::time_point due;
     Clock::duration interval;
     bool repeats = false;
@@ -55,7 +55,7 @@ struct RunLoop::State {
 
     mutable Mutex mutex;
     std::deque<Task> tasks VELMO_GUARDED_BY(mutex);
-    std::map<Id, Timer> timers VELMO_GUARDED_BY(mutex);
+    std::map<Id, ScheduledTimer> timers VELMO_GUARDED_BY(mutex);
     std::set<std::pair<Clock::time_point, Id>> timerQueue VELMO_GUARDED_BY(mutex);
     std::map<Id, Watch> watches VELMO_GUARDED_BY(mutex);
     std::map<Id, std::shared_ptr<Task>> turnObservers VELMO_GUARDED_BY(mutex);
@@ -76,7 +76,7 @@ struct RunLoop::State {
         [[maybe_unused]] auto bytes = ::read(wakeFd, &count, sizeof count);
     }
 
-    void schedule(Id id, Timer timer) VELMO_REQUIRES(mutex) {
+    void schedule(Id id, ScheduledTimer timer) VELMO_REQUIRES(mutex) {
         timerQueue.emplace(timer.due, id);
         timers.emplace(id, std::move(timer));
     }
@@ -154,7 +154,7 @@ bool RunLoop::State::runDueTimers() {
             auto found = timers.find(id);
             if (found == timers.end())
                 continue;
-            Timer timer = std::move(found->second);
+            ScheduledTimer timer = std::move(found->second);
             timers.erase(found);
             timerQueue.erase({timer.due, id});
             task = timer.task;
@@ -209,7 +209,7 @@ bool RunLoop::State::turn(std::optional<Clock::duration> limit) {
     return didWork;
 }
 
-RunLoop::RunLoop() : state_(std::make_unique<State>()) {
+RunLoop::RunLoop() : state_(std::make_shared<State>()) {
     state_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
@@ -232,26 +232,53 @@ void RunLoop::post(Task task) {
     state_->wake();
 }
 
-RunLoop::Id RunLoop::addTimer(std::chrono::milliseconds delay, Task task, bool repeats) {
+RunLoop::Timer RunLoop::addTimer(std::chrono::milliseconds delay, Task task, bool repeats) {
     Id id;
     {
         MutexLocker lock(state_->mutex);
         id = state_->nextId++;
         auto interval = std::max<Clock::duration>(delay, std::chrono::milliseconds(repeats ? 1 : 0));
-        state_->schedule(
-            id, Timer{Clock::now() + delay, interval, repeats, std::make_shared<Task>(std::move(task))});
+        state_->schedule(id, ScheduledTimer{Clock::now() + delay, interval, repeats,
+                                            std::make_shared<Task>(std::move(task))});
     }
     state_->wake();
-    return id;
+    return Timer(state_, id);
 }
 
-void RunLoop::cancelTimer(Id timer) {
-    MutexLocker lock(state_->mutex);
-    auto found = state_->timers.find(timer);
-    if (found == state_->timers.end())
+RunLoop::Timer::~Timer() {
+    cancel();
+}
+
+RunLoop::Timer::Timer(Timer&& other) noexcept
+    : loop_(std::move(other.loop_)), id_(std::exchange(other.id_, 0)) {}
+
+RunLoop::Timer& RunLoop::Timer::operator=(Timer&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        loop_ = std::move(other.loop_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void RunLoop::Timer::cancel() {
+    const std::shared_ptr<State> state = std::exchange(loop_, {}).lock();
+    if (!state)
         return;
-    state_->timerQueue.erase({found->second.due, timer});
-    state_->timers.erase(found);
+    MutexLocker lock(state->mutex);
+    auto found = state->timers.find(id_);
+    if (found == state->timers.end())
+        return;
+    state->timerQueue.erase({found->second.due, id_});
+    state->timers.erase(found);
+}
+
+bool RunLoop::Timer::isScheduled() const {
+    const std::shared_ptr<State> state = loop_.lock();
+    if (!state)
+        return false;
+    MutexLocker lock(state->mutex);
+    return state->timers.contains(id_);
 }
 
 RunLoop::Id RunLoop::watchDescriptor(int fd, short events, std::function<void(short revents)> handler) {

@@ -12,9 +12,35 @@
 namespace foundation {
 
 class RunLoop {
+    struct State;
+
 public:
     using Task = std::function<void()>;
     using Id = std::uint64_t;
+
+    // A timer of the loop, from addTimer: it fires until it is cancelled or destroyed (or,
+    // for one that does not repeat, once). Replacing it cancels the old one. Cancelling a
+    // timer that fired, or whose loop has gone, does nothing. Any thread.
+    class Timer {
+    public:
+        Timer() = default;
+        ~Timer();
+        Timer(Timer&& other) noexcept;
+        Timer& operator=(Timer&& other) noexcept;
+        Timer(const Timer&) = delete;
+        Timer& operator=(const Timer&) = delete;
+
+        void cancel();
+        // Whether it is still to fire; a timer that does not repeat is not, once its call began.
+        bool isScheduled() const;
+
+    private:
+        friend class RunLoop;
+        Timer(std::weak_ptr<State> loop, Id id) : loop_(std::move(loop)), id_(id) {}
+
+        std::weak_ptr<State> loop_;
+        Id id_ = 0;
+    };
 
     // The process's main loop (created on first use; the first caller's thread is main).
     static RunLoop& main();
@@ -22,8 +48,7 @@ public:
     // Thread-safe; tasks run in posting order on the loop's thread.
     void post(Task task);
 
-    Id addTimer(std::chrono::milliseconds delay, Task task, bool repeats = false);
-    void cancelTimer(Id timer);
+    [[nodiscard]] Timer addTimer(std::chrono::milliseconds delay, Task task, bool repeats = false);
 
     // Calls handler(revents) on the loop whenever poll() reports one of events on fd.
     Id watchDescriptor(int fd, short events, std::function<void(short revents)> handler);
@@ -51,8 +76,7 @@ public:
     RunLoop& operator=(const RunLoop&) = delete;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace foundation

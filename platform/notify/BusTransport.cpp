@@ -159,8 +159,6 @@ void BusTransport::stopListening(Envelope::Kind kind, const std::string& key) {
 BusTransport::~BusTransport() {
     auto& loop = foundation::RunLoop::main();
     loop.unwatch(watch_);
-    if (timeout_)
-        loop.cancelTimer(*timeout_);
 }
 
 std::optional<Envelope> BusTransport::decode(sdbus::Message& signal) {
@@ -200,7 +198,6 @@ void BusTransport::receive(sdbus::Message& signal) {
 }
 
 void BusTransport::processPending() {
-    timeout_.reset();
     try {
         while (connection_->processPendingRequest()) {
         }
@@ -213,9 +210,7 @@ void BusTransport::processPending() {
 
 void BusTransport::updatePolling() {
     auto& loop = foundation::RunLoop::main();
-    if (timeout_)
-        loop.cancelTimer(*timeout_);
-    timeout_.reset();
+    timeout_.cancel();
     try {
         auto pollData = connection_->getEventLoopPollData();
         loop.changeWatchedEvents(watch_, pollData.events);

@@ -58,7 +58,7 @@ private:
     std::unique_ptr<sdbus::IObject> emitter_;
     std::map<std::pair<Envelope::Kind, std::string>, sdbus::Slot> subscriptions_;
     foundation::RunLoop::Id watch_ = 0;
-    std::optional<foundation::RunLoop::Id> timeout_;
+    foundation::RunLoop::Timer timeout_;
 };
 
 } // namespace notify

@@ -44,7 +44,7 @@ TEST(RunLoopTasks, ATaskThatAlwaysPostsAgainDoesNotStarveTimersOrDescriptors) {
     std::function<void()> again = [&] { loop.post(again); };
     loop.post(again);
     bool timerFired = false;
-    loop.addTimer(5ms, [&] { timerFired = true; });
+    const auto timer = loop.addTimer(5ms, [&] { timerFired = true; });
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ASSERT_EQ(::write(pipeFds[1], "x", 1), 1);
@@ -56,29 +56,50 @@ TEST(RunLoopTasks, ATaskThatAlwaysPostsAgainDoesNotStarveTimersOrDescriptors) {
     ::close(pipeFds[1]);
 }
 
-TEST(RunLoopTimers, FireInDueOrderAndCancelledOnesNever) {
+TEST(RunLoopTimers, FireInDueOrderAndCancelledDestroyedOrReplacedOnesNever) {
     RunLoop loop;
     std::vector<int> fired;
-    loop.addTimer(30ms, [&] { fired.push_back(30); });
-    loop.addTimer(10ms, [&] { fired.push_back(10); });
+    const auto thirty = loop.addTimer(30ms, [&] { fired.push_back(30); });
+    const auto ten = loop.addTimer(10ms, [&] { fired.push_back(10); });
     auto cancelled = loop.addTimer(15ms, [&] { fired.push_back(15); });
-    loop.addTimer(20ms, [&] { fired.push_back(20); });
-    loop.cancelTimer(cancelled);
+    cancelled.cancel();
+    {
+        const auto goneBeforeItFalls = loop.addTimer(12ms, [&] { fired.push_back(12); });
+    }
+    auto replaced = loop.addTimer(18ms, [&] { fired.push_back(18); });
+    replaced = loop.addTimer(20ms, [&] { fired.push_back(20); });
+    // A moved timer is the same timer: it fires once, and its old handle cancels nothing.
+    auto moved = std::move(replaced);
+    replaced.cancel();
+    EXPECT_FALSE(cancelled.isScheduled());
+    EXPECT_TRUE(moved.isScheduled());
 
     EXPECT_TRUE(loop.runUntil([&] { return fired.size() == 3; }, 2s));
     loop.runUntil([] { return false; }, 30ms);
     EXPECT_THAT(fired, ElementsAre(10, 20, 30));
+    EXPECT_FALSE(moved.isScheduled());
+}
+
+TEST(RunLoopTimers, OneThatOutlivesItsLoopCancelsNothing) {
+    RunLoop::Timer timer;
+    {
+        RunLoop loop;
+        timer = loop.addTimer(1h, [] {});
+        EXPECT_TRUE(timer.isScheduled());
+    }
+    EXPECT_FALSE(timer.isScheduled());
+    timer.cancel();
 }
 
 TEST(RunLoopTimers, ARepeatingTimerRepeatsUntilItCancelsItself) {
     RunLoop loop;
     int count = 0;
-    RunLoop::Id timer = 0;
+    RunLoop::Timer timer;
     timer = loop.addTimer(
         1ms,
         [&] {
             if (++count == 3)
-                loop.cancelTimer(timer);
+                timer.cancel();
         },
         true);
 
@@ -91,7 +112,7 @@ TEST(RunLoopTimers, AreNotFiredBeforeTheirTime) {
     RunLoop loop;
     auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point firedAt;
-    loop.addTimer(40ms, [&] { firedAt = std::chrono::steady_clock::now(); });
+    const auto timer = loop.addTimer(40ms, [&] { firedAt = std::chrono::steady_clock::now(); });
     EXPECT_TRUE(loop.runUntilIdle()); // Nothing is due yet.
     EXPECT_EQ(firedAt, std::chrono::steady_clock::time_point{});
 

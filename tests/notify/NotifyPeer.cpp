@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     // A peer whose test has gone away ends by itself.
-    loop.addTimer(std::chrono::seconds(30), [&] {
+    const auto giveUp = loop.addTimer(std::chrono::seconds(30), [&] {
         status = 2;
         loop.stop();
     });
