@@ -1,5 +1,6 @@
 #include "springboard/AppListResponder.h"
 
+#include "contract/Names.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/springboard/MainBundle.h"
@@ -10,13 +11,8 @@
 
 namespace {
 
-constexpr std::string_view notificationPrefix = "lan.kavor.velmo";
 constexpr std::string_view springBoardIdentifier = "com.apple.springboard";
 constexpr std::string_view nameWhenMissing = "Error";
-
-std::string notificationName(std::string_view suffix) {
-    return std::string(notificationPrefix) + std::string(suffix);
-}
 
 bool isExcluded(const std::string& identifier) {
     const std::vector<std::string>& excluded = excludedIdentifiers();
@@ -52,7 +48,7 @@ foundation::Dictionary appList() {
 __attribute__((constructor)) void registerAppListResponder() {
     excludedIdentifiers();
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
-        nullptr, &handleAppListRequest, notificationName(".getapps"), std::nullopt,
+        nullptr, &handleAppListRequest, contract::appListRequest, std::nullopt,
         notify::SuspensionBehavior::DeliverImmediately);
 }
 
@@ -60,7 +56,7 @@ void handleAppListRequest(void*, const std::string&, const std::optional<std::st
                           const foundation::Dictionary&) {
     if (springboard::MainBundle::identifier() != springBoardIdentifier)
         return;
-    notify::DistributedNotificationCenter::defaultCenter().postNotification(notificationName(".setapps"),
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(contract::appListAnswer,
                                                                             std::nullopt, appList(), true);
 }
 

@@ -10,6 +10,7 @@
 // record of a banner says how many others it replaced before they were drawn
 // ("replaced"). An announcement without a text title or message is ignored.
 
+#include "contract/Names.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -26,7 +27,7 @@ class Display;
 
 class BannerOverlay {
 public:
-    static constexpr const char* bannerNotification = "lan.velmo.springboard.banner";
+    static constexpr const char* bannerNotification = contract::bannerNotification;
     // The Recorder kind of a banner shown.
     static constexpr const char* recordedKind = foundation::Recorder::kindBanner;
     static constexpr std::chrono::milliseconds defaultDuration{4000};

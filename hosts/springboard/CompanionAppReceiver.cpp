@@ -18,7 +18,7 @@ CompanionAppReceiver::CompanionAppReceiver()
 CompanionAppReceiver::~CompanionAppReceiver() = default;
 
 void CompanionAppReceiver::openApp(const foundation::Dictionary& userInfo) {
-    std::optional<std::string> bundleId = userInfo.string("bundleId");
+    std::optional<std::string> bundleId = userInfo.string(contract::openAppBundleIdKey);
     if (!bundleId)
         return;
     foundation::Recorder::shared().record(foundation::Recorder::kindURLOpened, *bundleId,

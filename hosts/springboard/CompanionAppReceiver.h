@@ -7,6 +7,7 @@
 //
 //   "lan.velmo.springboard.appOpened"    {"bundleId"}
 
+#include "contract/Names.h"
 #include "platform/foundation/Value.h"
 
 #include <memory>
@@ -18,8 +19,8 @@ class CPDistributedMessagingCenter;
 
 class CompanionAppReceiver {
 public:
-    static constexpr const char* centerName = "lan.kavor.velmo.prefs";
-    static constexpr const char* openAppMessage = "openAppVelmo";
+    static constexpr const char* centerName = contract::messagingCenterName;
+    static constexpr const char* openAppMessage = contract::openAppMessage;
     static constexpr const char* appOpenedNotification = "lan.velmo.springboard.appOpened";
 
     // Serves from construction to destruction; main thread only.

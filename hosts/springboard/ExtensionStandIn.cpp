@@ -1,5 +1,6 @@
 #include "hosts/springboard/ExtensionStandIn.h"
 
+#include "contract/Names.h"
 #include "hosts/springboard/RuleEvaluator.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/DarwinNotificationCenter.h"
@@ -11,15 +12,14 @@ namespace {
 
 constexpr const char* testBannerRequest = "lan.kavor.velmo/TestBanner";
 constexpr const char* testNotificationsRequest = "lan.kavor.velmo/TestNotifications";
-constexpr const char* preferencesFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
-constexpr const char* replacementsFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.replace.plist";
-constexpr const char* keywordsFile = "/var/mobile/Library/Preferences/lan.kavor.velmo.dndkeywords.plist";
+using contract::keywordsFile;
+using contract::preferencesFile;
+using contract::replacementsFile;
 // The names the panes' rows post after a write, and the colour announcement.
 constexpr const char* reloadNotifications[] = {
     "lan.kavor.velmo/ReloadPrefs",   "lan.kavor.velmo/ReloadBanner",     "lan.kavor.velmo/ReloadDND",
     "lan.kavor.velmo/ReloadDisplay", "lan.kavor.velmo/ReloadLockScreen", "lan.kavor.velmo/ReloadTime",
 };
-constexpr const char* colourAnnouncement = "lan.kavor.prefs.userdefaults";
 
 const char* statusName(foundation::PropertyListRead::Status status) {
     switch (status) {
@@ -42,7 +42,7 @@ ExtensionStandIn::ExtensionStandIn() {
     for (const char* name : reloadNotifications)
         darwin.addObserver(this, &ExtensionStandIn::preferencesChanged, name);
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
-        this, &ExtensionStandIn::preferencesChanged, colourAnnouncement);
+        this, &ExtensionStandIn::preferencesChanged, contract::userDefaultsAnnouncement);
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
         this, &ExtensionStandIn::testNotificationPosted, testNotification);
     readPreferences();

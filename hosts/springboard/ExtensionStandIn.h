@@ -16,6 +16,7 @@
 //   "lan.velmo.extension.preferences"    {"file", "status", "preferences"}
 //   "lan.velmo.extension.preview"        {"request", "notification", "outcome"}
 
+#include "contract/Names.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>
@@ -23,7 +24,7 @@
 
 class ExtensionStandIn {
 public:
-    static constexpr const char* bannerNotification = "lan.velmo.springboard.banner";
+    static constexpr const char* bannerNotification = contract::bannerNotification;
     static constexpr const char* preferencesNotification = "lan.velmo.extension.preferences";
     static constexpr const char* testNotification = "lan.velmo.extension.test-notification";
     static constexpr const char* previewNotification = "lan.velmo.extension.preview";

@@ -1,5 +1,6 @@
 #include "hosts/velmo/CtlCommand.h"
 
+#include "contract/Names.h"
 #include "hosts/device/DeviceTicket.h"
 #include "hosts/velmo/CommandLine.h"
 #include "hosts/velmo/DeviceBusSession.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr int usageStatus = 64;
 constexpr double defaultWaitSeconds = 10;
 constexpr auto waitInterval = std::chrono::milliseconds(100);
-// What an outside component posts to hand the root pane a preset.
-constexpr const char* presetNotification = "lan.kavor.velmo.callback.fromserver";
-
 // What `velmo ctl` and `velmo ctl COMMAND --help` print: one line per command.
 constexpr const char* usageHead = "usage: velmo ctl [--root DIR] COMMAND\n";
 
@@ -203,8 +201,8 @@ Result<void> postPreset(DisplayClient&, const Invocation& invocation) {
     auto session = DeviceBusSession::join();
     if (!session)
         return session.error();
-    notify::DistributedNotificationCenter::defaultCenter().postNotification(presetNotification, std::nullopt,
-                                                                            preset.dictionary);
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(contract::presetNotification,
+                                                                            std::nullopt, preset.dictionary);
     return {};
 }
 

@@ -1,22 +1,18 @@
 #include "prefs/applist/AppListReceiver.h"
 
+#include "contract/Names.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 
 namespace {
 
-constexpr std::string_view notificationPrefix = "lan.kavor.velmo";
 constexpr std::size_t smallestAcceptedList = 2;
-
-std::string notificationName(std::string_view suffix) {
-    return std::string(notificationPrefix) + std::string(suffix);
-}
 
 } // namespace
 
 std::shared_ptr<AppListReceiver> controller;
 
 void AppListReceiver::getAppList() {
-    notify::DistributedNotificationCenter::defaultCenter().postNotification(notificationName(".getapps"),
+    notify::DistributedNotificationCenter::defaultCenter().postNotification(contract::appListRequest,
                                                                             std::nullopt, std::nullopt, true);
 }
 
@@ -31,7 +27,7 @@ void handleAppListResponse(void*, const std::string&, const std::optional<std::s
 
 void becomeAppListReceiver(std::shared_ptr<AppListReceiver> receiver) {
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
-        nullptr, &handleAppListResponse, notificationName(".setapps"), std::nullopt,
+        nullptr, &handleAppListResponse, contract::appListAnswer, std::nullopt,
         notify::SuspensionBehavior::DeliverImmediately);
     controller = std::move(receiver);
     controller->getAppList();

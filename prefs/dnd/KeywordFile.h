@@ -5,11 +5,12 @@
 // file first and replaces only that list, so the file's other keys survive. Nothing is
 // posted after a write: the notification extension reads the file itself.
 
+#include "contract/Names.h"
 #include "platform/foundation/Value.h"
 
 class KeywordFile {
 public:
-    static constexpr const char* path = "/var/mobile/Library/Preferences/lan.kavor.velmo.dndkeywords.plist";
+    static constexpr const char* path = contract::keywordsFile;
     static constexpr const char* keywordsKey = "dndkeywords";
 
     // The stored keywords; empty when the file is missing or unreadable or has no list.

@@ -10,6 +10,7 @@
 // The document is shared: the screens that edit it hold copies of its top level only,
 // so the lists, the rules and the items below are the same objects on every screen.
 
+#include "contract/Names.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
@@ -19,8 +20,8 @@
 
 class FilterRuleStore {
 public:
-    static constexpr const char* mainFilePath = "/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist";
-    static constexpr const char* baseFilePath = "/var/mobile/Library/Preferences/lan.kavor.velmo.base.plist";
+    static constexpr const char* mainFilePath = contract::preferencesFile;
+    static constexpr const char* baseFilePath = contract::baseFile;
     static constexpr const char* enabledKey = "Enabled";
     static constexpr const char* disabledKey = "Disabled";
     static constexpr const char* itemsKey = "items";

@@ -10,6 +10,7 @@
 // the Settings app (two navigation controllers up) while the pane is on screen, the key
 // window's tint and the switches of panes of the same class, in light and in dark.
 
+#include "contract/Names.h"
 #include "platform/foundation/Value.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/uikit/UIColor.h"
@@ -25,7 +26,7 @@ class UINavigationBar;
 
 class VLMSPSettingsController : public PSListController {
 public:
-    static constexpr const char* userDefaultsAnnouncement = "lan.kavor.prefs.userdefaults";
+    static constexpr const char* userDefaultsAnnouncement = contract::userDefaultsAnnouncement;
     // The height of a row whose switch is off: not 0, so the table keeps the row.
     static constexpr double collapsedRowHeight = 0.01;
     // The short haptic tap a segment change plays.

@@ -5,6 +5,7 @@
 // made them. The list screen loads, saves and appends through here, the editor saves.
 // Nothing is posted after a write: the notification extension reads the file itself.
 
+#include "contract/Names.h"
 #include "platform/foundation/Value.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 
 class ReplacementFile {
 public:
-    static constexpr const char* path = "/var/mobile/Library/Preferences/lan.kavor.velmo.replace.plist";
+    static constexpr const char* path = contract::replacementsFile;
     static constexpr const char* rulesKey = "Enabled";
 
     // The file's contents with "Enabled" guaranteed to be a list. A missing or unreadable

@@ -4,16 +4,16 @@
 // messaging centre to open the companion application, and empty the store of filtered
 // notifications that outside components keep.
 
+#include "contract/Names.h"
 #include "platform/foundation/Result.h"
 
 class MaintenanceActions {
 public:
-    static constexpr const char* messagingCenterName = "lan.kavor.velmo.prefs";
-    static constexpr const char* openAppMessage = "openAppVelmo";
-    static constexpr const char* bundleIdKey = "bundleId";
+    static constexpr const char* messagingCenterName = contract::messagingCenterName;
+    static constexpr const char* openAppMessage = contract::openAppMessage;
+    static constexpr const char* bundleIdKey = contract::openAppBundleIdKey;
     static constexpr const char* companionAppIdentifier = "lan.kavor.velmoapp";
-    static constexpr const char* notificationStorePath =
-        "/var/mobile/Library/Preferences/lan.kavor.velmo.notifications.plist";
+    static constexpr const char* notificationStorePath = contract::notificationStoreFile;
     static constexpr const char* notificationsKey = "notifications";
 
     // Sends "openAppVelmo" with {"bundleId": "lan.kavor.velmoapp"}, one way, through the

@@ -5,6 +5,7 @@
 // and the preset download. Every import source yields the imported dictionary, or none
 // when nothing could be read as a dictionary.
 
+#include "contract/Names.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
@@ -15,8 +16,7 @@
 class SettingsTransfer {
 public:
     // The raw bytes of the last successful download; nothing else reads them.
-    static constexpr const char* presetCopyPath =
-        "/var/mobile/Library/Preferences/lan.kavor.velmo.server.plist";
+    static constexpr const char* presetCopyPath = contract::presetCopyFile;
     // The key of the bundle's Info.plist that may name the whole preset address.
     static constexpr const char* presetAddressKey = "VLMPresetServerURL";
     static constexpr const char* defaultPresetAddress = "http://127.0.0.1:88/lan.kavor.velmo.prefs.plist";

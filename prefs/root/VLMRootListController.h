@@ -8,6 +8,7 @@
 // the preset server or the preset notification, each ending on the import selection
 // screen, or on an alert when nothing in it can be imported) and the maintenance actions.
 
+#include "contract/Names.h"
 #include "platform/notify/NotificationObservation.h"
 #include "platform/uikit/UIDocumentPickerDelegate.h"
 #include "prefs/framework/VLMSPSettingsController.h"
@@ -20,7 +21,7 @@ class Bundle;
 
 class VLMRootListController : public VLMSPSettingsController, public UIDocumentPickerDelegate {
 public:
-    static constexpr const char* presetNotification = "lan.kavor.velmo.callback.fromserver";
+    static constexpr const char* presetNotification = contract::presetNotification;
 
     ~VLMRootListController() override;
 
