@@ -16,7 +16,6 @@ class PSSpecifier;
 class PSSwitchTableCell;
 class PSTableCell;
 class PSViewController;
-class SpecifierPlist;
 enum class PSCellType : int;
 
 using PSSpecifierList = std::vector<std::shared_ptr<PSSpecifier>>;
