@@ -1,15 +1,14 @@
 #include "platform/foundation/URLLoader.h"
 
-#include "platform/http/Server.h"
+#include "tests/support/LoopbackServer.h"
 
-#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <thread>
 
 using namespace foundation;
+using testsupport::LoopbackServer;
 using namespace std::chrono_literals;
 
 namespace {
@@ -18,20 +17,19 @@ namespace {
 class LocalServer {
 public:
     LocalServer() {
-        server_.get("/body", [](const http::Request&) { return text(200, "preset body"); });
-        server_.get("/missing", [](const http::Request&) { return text(404, "not here"); });
-        server_.get("/slow", [this](const http::Request&) {
-            std::unique_lock lock(mutex_);
-            released_.wait_for(lock, 10s, [this] { return stopping_; });
+        http::Server& routes = server_.routes();
+        routes.get("/body", [](const http::Request&) { return text(200, "preset body"); });
+        routes.get("/missing", [](const http::Request&) { return text(404, "not here"); });
+        routes.get("/slow", [this](const http::Request&) {
+            server_.holdUntilReleased();
             return text(200, "late");
         });
-        server_.get(R"(/bytes/(\d+))", [](const http::Request& request) {
-            http::Response response;
-            response.setContent(std::string(std::stoul(request.matches[0]), 'x'), "application/octet-stream");
-            return response;
+        routes.get(R"(/bytes/(\d+))", [](const http::Request& request) {
+            return LoopbackServer::answer(200, std::string(std::stoul(request.matches[0]), 'x'),
+                                          "application/octet-stream");
         });
         // No length is declared, so only the bytes as they arrive can show the size.
-        server_.get(R"(/chunked/(\d+))", [](const http::Request& request) {
+        routes.get(R"(/chunked/(\d+))", [](const http::Request& request) {
             auto left = std::make_shared<std::size_t>(std::stoul(request.matches[0]));
             http::Response response;
             response.setStream({[left]() -> std::optional<std::string> {
@@ -44,33 +42,20 @@ public:
                                "application/octet-stream");
             return response;
         });
-        server_.get("/to-file", [](const http::Request&) { return redirect("file:///etc/hostname"); });
-        server_.get(R"(/hops/(\d+))", [](const http::Request& request) {
+        routes.get("/to-file", [](const http::Request&) { return redirect("file:///etc/hostname"); });
+        routes.get(R"(/hops/(\d+))", [](const http::Request& request) {
             int left = std::stoi(request.matches[0]);
             return left == 0 ? text(200, "arrived") : redirect("/hops/" + std::to_string(left - 1));
         });
-        if (!server_.start())
-            ADD_FAILURE() << "the local server cannot start";
-    }
-
-    ~LocalServer() {
-        {
-            std::scoped_lock lock(mutex_);
-            stopping_ = true;
-        }
-        released_.notify_all();
+        server_.start();
     }
 
     int port() const { return server_.port(); }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port()) + path;
-    }
+    std::string url(const std::string& path) const { return server_.url(path); }
 
 private:
     static http::Response text(int status, const std::string& body) {
-        http::Response response(status);
-        response.setContent(body, "text/plain");
-        return response;
+        return LoopbackServer::answer(status, body, "text/plain");
     }
     static http::Response redirect(const std::string& location) {
         http::Response response(302);
@@ -78,11 +63,7 @@ private:
         return response;
     }
 
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool stopping_ = false;
-    // Last, so it stops (and its routes end) before what they use goes.
-    http::Server server_{http::Server::Options{}};
+    LoopbackServer server_;
 };
 
 class URLLoaderTest : public ::testing::Test {

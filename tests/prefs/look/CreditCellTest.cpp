@@ -1,7 +1,7 @@
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/http/Server.h"
 #include "platform/preferences/PSSpecifier.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/uikit/ApplicationURLSchemes.h"
@@ -11,13 +11,12 @@
 #include "platform/uikit/UILabel.h"
 #include "prefs/framework/SPCreditCell.h"
 #include "tests/prefs/look/LookPane.h"
+#include "tests/support/LoopbackServer.h"
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,55 +37,41 @@ public:
         const auto resources = std::filesystem::path(VELMO_SOURCE_DIR) / "prefs/resources";
         const std::string avatar = fileBytes(resources / "icon@3x.png"); // 87 x 87 pixels
         const std::string picture = fileBytes(resources / "icon.png");   // 29 x 29 pixels
-        server_.get(R"(/avatars/twitter/(.+))", [avatar](const http::Request&) { return image(avatar); });
-        server_.get("/picture.png", [picture](const http::Request&) { return image(picture); });
-        server_.get("/text", [](const http::Request&) {
-            http::Response response;
-            response.setContent("not a picture", "text/plain");
-            return response;
+        http::Server& routes = server_.routes();
+        routes.get(R"(/avatars/twitter/(.+))", [avatar](const http::Request&) { return image(avatar); });
+        routes.get("/picture.png", [picture](const http::Request&) { return image(picture); });
+        routes.get("/text", [](const http::Request&) {
+            return testsupport::LoopbackServer::answer(200, "not a picture", "text/plain");
         });
-        server_.get("/held.png", [this, picture](const http::Request&) {
-            std::unique_lock lock(mutex_);
-            released_.wait_for(lock, 10s, [this] { return release_; });
+        routes.get("/held.png", [this, picture](const http::Request&) {
+            server_.holdUntilReleased();
             return image(picture);
         });
         // Recorded before the answer goes out, as the path came (still percent-encoded).
-        server_.admitWith([this](const http::Request& request) -> std::optional<http::Response> {
-            std::lock_guard lock(mutex_);
+        routes.admitWith([this](const http::Request& request) -> std::optional<http::Response> {
+            foundation::MutexLocker lock(mutex_);
             paths_.push_back(request.target);
             return std::nullopt;
         });
-        if (!server_.start())
-            ADD_FAILURE() << "the avatar server cannot start";
+        server_.start();
     }
-    ~AvatarServer() { release(); }
 
-    std::string address(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(server_.port()) + path;
-    }
+    std::string address(const std::string& path) const { return server_.url(path); }
     std::vector<std::string> paths() const {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLocker lock(mutex_);
         return paths_;
     }
-    void release() {
-        std::lock_guard lock(mutex_);
-        release_ = true;
-        released_.notify_all();
-    }
+    void release() { server_.release(); }
 
 private:
     static http::Response image(const std::string& bytes) {
-        http::Response response;
-        response.setContent(bytes, "image/png");
-        return response;
+        return testsupport::LoopbackServer::answer(200, bytes, "image/png");
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
-    std::vector<std::string> paths_;
+    mutable foundation::Mutex mutex_;
+    std::vector<std::string> paths_ VELMO_GUARDED_BY(mutex_);
     // Last, so it stops (and its routes end) before what they use goes.
-    http::Server server_{http::Server::Options{}};
+    testsupport::LoopbackServer server_;
 };
 
 class CreditCell : public LookPaneFixture {
