@@ -19,7 +19,7 @@ public:
     // An answer of at least two entries, bundle identifier to display name. The
     // receiver stores it only when it has more than one entry, and must stay correct
     // when the same list arrives again.
-    // NOTE: The name keeps the system's spelling.
+    // NOTE: "recieve" as the selector is spelt: every screen that takes the list answers to it.
     virtual void recieveAppList(const foundation::Dictionary& appList) = 0;
 
     // Posts the request "lan.kavor.velmo.getapps"; never waits for the answer.

@@ -3,7 +3,7 @@
 // The do-not-disturb keyword list: one row per keyword and a last "New" row that adds
 // one through an alert. Keywords are deleted with the delete control and reordered by
 // dragging; an add or a move is stored at once, a deletion only with the next store.
-// NOTE: The class name keeps the system's spelling, "VML".
+// NOTE: "VML", not "VLM": Root.plist opens this pane by that class name.
 
 #include "platform/foundation/Value.h"
 #include "platform/preferences/PSViewController.h"
