@@ -17,9 +17,9 @@ void FilterRuleEditor::viewDidLoad() {
     setView(tableView_);
     setTitle(appName_);
     updateItems();
-    _sections = {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey};
-    _appCondition = FilterRuleStore::findRule(_data, sectionID_);
-    _items = _appCondition ? FilterRuleStore::items(*_appCondition) : std::nullopt;
+    sections_ = {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey};
+    appCondition_ = FilterRuleStore::findRule(data_, sectionID_);
+    items_ = appCondition_ ? FilterRuleStore::items(*appCondition_) : std::nullopt;
 }
 
 void FilterRuleEditor::viewWillAppear(bool animated) {
@@ -33,12 +33,12 @@ void FilterRuleEditor::viewWillDisappear(bool animated) {
 }
 
 void FilterRuleEditor::writeToFile() {
-    FilterRuleStore::save(_data);
+    FilterRuleStore::save(data_);
 }
 
 void FilterRuleEditor::updateItems() {
-    if (_appCondition)
-        _items = FilterRuleStore::items(*_appCondition);
+    if (appCondition_)
+        items_ = FilterRuleStore::items(*appCondition_);
 }
 
 void FilterRuleEditor::refreshTable() {

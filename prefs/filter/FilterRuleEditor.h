@@ -38,12 +38,12 @@ public:
     const std::string& appName() const { return appName_; }
     void setAppName(std::string name) { appName_ = std::move(name); }
     // Keeps a copy of the document's top level only.
-    const foundation::Dictionary& data() const { return _data; }
-    void set_data(const foundation::Dictionary& document) { _data = document.topLevelCopy(); }
+    const foundation::Dictionary& data() const { return data_; }
+    void set_data(const foundation::Dictionary& document) { data_ = document.topLevelCopy(); }
 
-    const std::vector<std::string>& sections() const { return _sections; }
-    const std::optional<foundation::Dictionary>& appCondition() const { return _appCondition; }
-    const std::optional<foundation::Array>& items() const { return _items; }
+    const std::vector<std::string>& sections() const { return sections_; }
+    const std::optional<foundation::Dictionary>& appCondition() const { return appCondition_; }
+    const std::optional<foundation::Array>& items() const { return items_; }
     const std::shared_ptr<UITableView>& tableView() const { return tableView_; }
 
     void viewDidLoad() override;
@@ -79,10 +79,10 @@ protected:
     // Presents the sheet or alert animated, then deselects the row with animation.
     void presentForRow(std::shared_ptr<UIAlertController> alert, const NSIndexPath& indexPath);
 
-    foundation::Dictionary _data;
-    std::vector<std::string> _sections;
-    std::optional<foundation::Dictionary> _appCondition;
-    std::optional<foundation::Array> _items;
+    foundation::Dictionary data_;
+    std::vector<std::string> sections_;
+    std::optional<foundation::Dictionary> appCondition_;
+    std::optional<foundation::Array> items_;
 
 private:
     std::string reuseIdentifier_;

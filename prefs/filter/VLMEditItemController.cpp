@@ -22,21 +22,21 @@ VLMEditItemController::VLMEditItemController()
 
 void VLMEditItemController::viewDidLoad() {
     FilterRuleEditor::viewDidLoad();
-    _item = itemToEdit();
+    item_ = itemToEdit();
 }
 
 foundation::Dictionary VLMEditItemController::itemToEdit() {
     if (index_ == newItemIndex) {
         foundation::Dictionary created = FilterRuleStore::newConditionItem();
-        if (_appCondition) {
-            _items = FilterRuleStore::ensureItems(*_appCondition);
-            _items->append(created);
+        if (appCondition_) {
+            items_ = FilterRuleStore::ensureItems(*appCondition_);
+            items_->append(created);
         }
         return created;
     }
-    if (_items && index_ >= 0 && static_cast<std::size_t>(index_) < _items->size()) {
+    if (items_ && index_ >= 0 && static_cast<std::size_t>(index_) < items_->size()) {
         if (std::optional<foundation::Dictionary> existing =
-                (*_items)[static_cast<std::size_t>(index_)].asDictionary())
+                (*items_)[static_cast<std::size_t>(index_)].asDictionary())
             return *existing;
     }
     return foundation::Dictionary();
@@ -54,26 +54,26 @@ std::shared_ptr<UITableViewCell> VLMEditItemController::cellForRowAtIndexPath(UI
                                                                               const NSIndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row < itemFields.size())
-        return cellWithTitle(indexPath, fieldLine(itemFields[row], _item));
+        return cellWithTitle(indexPath, fieldLine(itemFields[row], item_));
     // The keyword is shown as stored, never translated.
     return cellWithTitle(indexPath, Localization::string(keywordKey) + " : " +
-                                        _item.string(keywordKey).value_or(std::string()));
+                                        item_.string(keywordKey).value_or(std::string()));
 }
 
 void VLMEditItemController::didSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row < itemFields.size())
-        presentChoice(indexPath, itemFields[row], _item);
+        presentChoice(indexPath, itemFields[row], item_);
     else if (indexPath.row == keywordRow)
         presentKeywordDialog(indexPath);
 }
 
 void VLMEditItemController::presentKeywordDialog(const NSIndexPath& indexPath) {
     presentForRow(TextEntryAlert::make(weak_from_this(), "Edit keyword",
-                                       _item.string(keywordKey).value_or(std::string()), "Confirm",
+                                       item_.string(keywordKey).value_or(std::string()), "Confirm",
                                        [this, alive = weak_from_this()](const std::string& text) {
                                            if (alive.lock())
-                                               store(_item, keywordKey, text);
+                                               store(item_, keywordKey, text);
                                        }),
                   indexPath);
 }

@@ -24,7 +24,7 @@ public:
     void setIndex(std::int64_t index) { index_ = index; }
     // The item being edited: the same object as in the rule's "items", or a detached
     // one when the rule or the element is missing (its edits are then stored nowhere).
-    const foundation::Dictionary& item() const { return _item; }
+    const foundation::Dictionary& item() const { return item_; }
 
     void viewDidLoad() override;
 
@@ -43,5 +43,5 @@ private:
     void presentKeywordDialog(const NSIndexPath& indexPath);
 
     std::int64_t index_ = 0;
-    foundation::Dictionary _item;
+    foundation::Dictionary item_;
 };

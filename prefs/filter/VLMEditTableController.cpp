@@ -39,7 +39,7 @@ std::shared_ptr<UITableViewCell> VLMEditTableController::cellForRowAtIndexPath(U
                                                                                const NSIndexPath& indexPath) {
     const int row = indexPath.row;
     if (row < fieldRowCount) {
-        const foundation::Dictionary rule = _appCondition.value_or(foundation::Dictionary());
+        const foundation::Dictionary rule = appCondition_.value_or(foundation::Dictionary());
         auto cell =
             cellWithTitle(indexPath, fieldLine(ruleFields[row], rule,
                                                row == actionRow ? std::optional<std::string>(defaultAction)
@@ -64,7 +64,7 @@ void VLMEditTableController::commitEditingStyle(UITableView&, UITableViewCellEdi
                                                 const NSIndexPath& indexPath) {
     if (style != UITableViewCellEditingStyle::Delete || !isItemRow(indexPath.row))
         return;
-    _items->removeAt(static_cast<std::size_t>(indexPath.row - fieldRowCount));
+    items_->removeAt(static_cast<std::size_t>(indexPath.row - fieldRowCount));
     writeToFile();
     refreshTable();
 }
@@ -72,7 +72,7 @@ void VLMEditTableController::commitEditingStyle(UITableView&, UITableViewCellEdi
 void VLMEditTableController::didSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
     const int row = indexPath.row;
     if (row < fieldRowCount) {
-        presentChoice(indexPath, ruleFields[row], _appCondition);
+        presentChoice(indexPath, ruleFields[row], appCondition_);
         return;
     }
     if (!isItemRow(row) && !isNewRow(row))
@@ -82,7 +82,7 @@ void VLMEditTableController::didSelectRowAtIndexPath(UITableView& tableView, con
 }
 
 std::size_t VLMEditTableController::itemCount() const {
-    return _items ? _items->size() : 0;
+    return items_ ? items_->size() : 0;
 }
 
 bool VLMEditTableController::isItemRow(int row) const {
@@ -95,7 +95,7 @@ bool VLMEditTableController::isNewRow(int row) const {
 
 std::string VLMEditTableController::itemLine(std::size_t index) const {
     // NOTE: An element that is not a dictionary keeps its place as a blank row.
-    std::optional<foundation::Dictionary> item = (*_items)[index].asDictionary();
+    std::optional<foundation::Dictionary> item = (*items_)[index].asDictionary();
     if (!item)
         return {};
     return label(item->string("type")) + " " + label(item->string("method")) + " " +
@@ -104,7 +104,7 @@ std::string VLMEditTableController::itemLine(std::size_t index) const {
 
 void VLMEditTableController::openItemEditor(std::int64_t index) {
     auto editor = std::make_shared<VLMEditItemController>();
-    editor->set_data(_data);
+    editor->set_data(data_);
     editor->setSectionID(sectionID());
     editor->setAppName(appName());
     editor->setIndex(index);

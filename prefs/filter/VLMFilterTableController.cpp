@@ -51,8 +51,8 @@ VLMFilterTableController::VLMFilterTableController() {
         EditingTable::make(view()->frame().size, *this, reuseIdentifier, UITableViewCellStyle::Subtitle);
     setTitle(Localization::string("Notification Filter"));
     view()->addSubview(tableView_);
-    _sections = {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey};
-    _sectionTitles = {Localization::string("Vaild"), Localization::string("Invalid")};
+    sections_ = {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey};
+    sectionTitles_ = {Localization::string("Vaild"), Localization::string("Invalid")};
 }
 
 void VLMFilterTableController::viewDidLoad() {
@@ -95,11 +95,11 @@ void VLMFilterTableController::selectApp(const std::string& identifier) {
 }
 
 void VLMFilterTableController::updateItems() {
-    _data = FilterRuleStore::load();
+    data_ = FilterRuleStore::load();
 }
 
 void VLMFilterTableController::writeToFile() {
-    FilterRuleStore::save(_data);
+    FilterRuleStore::save(data_);
 }
 
 void VLMFilterTableController::refreshTable() {
@@ -112,13 +112,13 @@ void VLMFilterTableController::addRoundedCorners(UIView& view, unsigned corners,
 }
 
 int VLMFilterTableController::numberOfSectionsInTableView(UITableView&) {
-    return static_cast<int>(_sections.size());
+    return static_cast<int>(sections_.size());
 }
 
 std::optional<std::string> VLMFilterTableController::titleForHeaderInSection(UITableView&, int section) {
-    if (section < 0 || static_cast<std::size_t>(section) >= _sectionTitles.size())
+    if (section < 0 || static_cast<std::size_t>(section) >= sectionTitles_.size())
         return std::nullopt;
-    return _sectionTitles[static_cast<std::size_t>(section)];
+    return sectionTitles_[static_cast<std::size_t>(section)];
 }
 
 int VLMFilterTableController::numberOfRowsInSection(UITableView&, int section) {
@@ -152,7 +152,7 @@ void VLMFilterTableController::moveRowAtIndexPath(UITableView&, const NSIndexPat
                                                   const NSIndexPath& to) {
     Array source = rulesIn(from.section);
     Array destination = rulesIn(to.section);
-    const bool destinationShown = to.section >= 0 && static_cast<std::size_t>(to.section) < _sections.size();
+    const bool destinationShown = to.section >= 0 && static_cast<std::size_t>(to.section) < sections_.size();
     if (!isIndexOf(source, from.row) || !destinationShown || to.row < 0)
         return;
     foundation::Value rule = source[static_cast<std::size_t>(from.row)];
@@ -168,15 +168,15 @@ void VLMFilterTableController::didSelectRowAtIndexPath(UITableView& tableView, c
     auto editor = std::make_shared<VLMEditTableController>();
     editor->setSectionID(identifier);
     editor->setAppName(appNameFor(identifier));
-    editor->set_data(_data);
+    editor->set_data(data_);
     tableView.deselectRowAtIndexPath(indexPath, true);
     pushController(editor);
 }
 
 Array VLMFilterTableController::rulesIn(int section) const {
-    if (section < 0 || static_cast<std::size_t>(section) >= _sections.size())
+    if (section < 0 || static_cast<std::size_t>(section) >= sections_.size())
         return Array();
-    return FilterRuleStore::list(_data, _sections[static_cast<std::size_t>(section)]);
+    return FilterRuleStore::list(data_, sections_[static_cast<std::size_t>(section)]);
 }
 
 std::optional<std::string> VLMFilterTableController::identifierAt(const NSIndexPath& indexPath) const {

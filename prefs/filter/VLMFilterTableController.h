@@ -48,10 +48,10 @@ public:
 
     std::string_view className() const override { return "VLMFilterTableController"; }
 
-    const std::vector<std::string>& sections() const { return _sections; }
-    const std::vector<std::string>& sectionTitles() const { return _sectionTitles; }
+    const std::vector<std::string>& sections() const { return sections_; }
+    const std::vector<std::string>& sectionTitles() const { return sectionTitles_; }
     // The whole main preference file as last loaded; its lists are shared with an open editor.
-    const foundation::Dictionary& data() const { return _data; }
+    const foundation::Dictionary& data() const { return data_; }
     // The reminder flag as read at the last appearance: true once declined.
     bool shown() const { return shown_; }
     const std::optional<foundation::Dictionary>& fullAppList() const { return fullAppList_; }
@@ -92,9 +92,9 @@ private:
     std::string appNameFor(const std::optional<std::string>& identifier) const;
     void showReminder();
 
-    std::vector<std::string> _sections;
-    std::vector<std::string> _sectionTitles;
-    foundation::Dictionary _data;
+    std::vector<std::string> sections_;
+    std::vector<std::string> sectionTitles_;
+    foundation::Dictionary data_;
     bool shown_ = false;
     std::optional<foundation::Dictionary> fullAppList_;
     std::shared_ptr<UITableView> tableView_;
