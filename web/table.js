@@ -199,8 +199,8 @@ function cellParts(entry, cell, title) {
   const table = entry.description;
   const parts = [];
   const context = { owner: title, placed: false };
+  const revealed = cell.editing?.style === 'delete' && state.revealedDelete === cell.id;
   if (cell.editing?.style === 'delete') {
-    const revealed = state.revealedDelete === cell.id;
     parts.push(el('button', {
       type: 'button', class: 'delete-control', 'aria-label': `${cell.editing.deleteTitle} ${title}`.trim(),
       'aria-expanded': String(revealed),
@@ -229,13 +229,13 @@ function cellParts(entry, cell, title) {
     parts.push(el('span', { class: `accessory ${cell.accessory}`, 'aria-hidden': 'true', style: { color: table.tint },
       text: cell.accessory.startsWith('detail') ? 'i' : null }));
   }
-  if (state.revealedDelete === cell.id && cell.editing?.style === 'delete') {
+  // The Delete button takes the row's end, where the reorder control was, as in UIKit.
+  if (revealed) {
     parts.push(el('button', {
       type: 'button', class: 'delete-confirm', text: cell.editing.deleteTitle,
       onclick: (event) => { event.stopPropagation(); deleteRow(entry, cell); },
     }));
-  }
-  if (cell.editing?.reorder) {
+  } else if (cell.editing?.reorder) {
     parts.push(el('span', {
       class: 'reorder', draggable: 'true', role: 'button', 'aria-label': `Reorder ${title}`.trim(),
       title: 'Drag, or Alt+↑/↓ on the row',

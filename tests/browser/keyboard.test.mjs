@@ -10,6 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repository } from './device.mjs';
+import { contrast, pixels } from './measure.mjs';
 import { Phone, skip, until } from './phone.mjs';
 
 let phone;
@@ -61,6 +62,52 @@ test('keywords are added, reordered and deleted from the keyboard alone', { skip
   await page.keyboard.press('Enter');
   await until(async () => JSON.stringify(await keywordRows()) === '["alpha"]', 'the row going');
   await until(async () => /alpha/.test(await focusedText()), 'the focus on the neighbouring row');
+});
+
+// How far a focused button's edge stands out from its fill: the best contrast found
+// within 4 px inside the middle of each side, the worst side counting.
+async function ringContrast(button) {
+  const { x, y, width, height } = await button.boundingBox();
+  const region = await pixels(page, { x, y, width, height });
+  const fill = region.at(6, Math.floor(region.height / 2));
+  const sides = [
+    (inset) => region.at(inset, Math.floor(region.height / 2)),
+    (inset) => region.at(region.width - 1 - inset, Math.floor(region.height / 2)),
+    (inset) => region.at(Math.floor(region.width / 2), inset),
+    (inset) => region.at(Math.floor(region.width / 2), region.height - 1 - inset),
+  ];
+  return Math.min(...sides.map((at) => Math.max(...[0, 1, 2, 3].map((inset) => contrast(at(inset), fill)))));
+}
+
+test('the revealed Delete button shows the focus ring, at the end of its row', { skip }, async () => {
+  await addByKeyboard('beta');
+  for (const appearance of ['Light', 'Dark']) {
+    const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name: appearance, exact: true });
+    await button.click();
+    await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${appearance} appearance`);
+    await phone.row('beta').focus();
+    await page.keyboard.press('Delete');
+    const confirm = phone.row('beta').locator('.delete-confirm');
+    await until(() => confirm.evaluate((node) => node === document.activeElement), 'the Delete button taking the focus');
+    const ring = await ringContrast(confirm);
+    assert.ok(ring >= 3, `${appearance}: the focus ring stands out from the button (${ring}:1)`);
+    // As UIKit shows it: at the row's trailing edge, with the reorder control gone.
+    const layout = await phone.row('beta').evaluate((row) => {
+      const box = (node) => node.getBoundingClientRect();
+      const shown = box(row.querySelector('.delete-confirm'));
+      const over = [...row.children].filter((part) => !part.matches('.delete-confirm') && part.getClientRects().length > 0)
+        .filter((part) => { const other = box(part); return other.width > 0 && other.left < shown.right && shown.left < other.right; });
+      return { end: box(row).right - shown.right, over: over.map((part) => part.className) };
+    });
+    assert.ok(Math.abs(layout.end) < 1, `${appearance}: the Delete button ends where its row does (${layout.end} px short)`);
+    assert.deepEqual(layout.over, [], `${appearance}: nothing of the row under the Delete button`);
+    await page.locator('#screen').screenshot({ path: `test-output/delete-focus-${appearance.toLowerCase()}.png` });
+    await phone.row('beta').getByRole('button', { name: 'Delete beta' }).click();
+    await confirm.waitFor({ state: 'detached' });
+  }
+  await phone.row('beta').locator('.delete-control').click();
+  await phone.row('beta').locator('.delete-confirm').click();
+  await until(async () => JSON.stringify(await keywordRows()) === '["alpha"]', 'beta going');
 });
 
 test('an alert keeps the focus inside and Escape cancels it', { skip }, async () => {
