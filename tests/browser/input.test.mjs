@@ -35,6 +35,20 @@ beforeEach(async () => {
 const stored = (key) => phone.device.plist(mainDomain)?.[key];
 const inspectorShows = (text) => page.locator('#inspector-list').getByText(text, { exact: true }).first();
 const toastShown = async () => page.locator('#toast').isVisible();
+
+// Resolves once the device has answered `count` taps, taken or refused.
+function tapsAnswered(count) {
+  let answered = 0;
+  return new Promise((resolve) => {
+    const listener = (response) => {
+      if (!response.url().endsWith('/input') || response.request().postDataJSON()?.action !== 'tap') return;
+      if (++answered < count) return;
+      page.off('response', listener);
+      resolve();
+    };
+    page.on('response', listener);
+  });
+}
 const ctl = (...words) => run(velmo, ['ctl', '--root', phone.device.root, ...words]);
 
 // Back to the root pane, scrolled to its top, from wherever the last test left the phone.
@@ -141,12 +155,12 @@ test('a composition stores only the text it commits, and the field keeps its ele
 });
 
 test('a double click on a link row pushes its pane once', { skip }, async () => {
+  const answered = tapsAnswered(2);
   await phone.row('Banners').dblclick();
   await phone.page.getByRole('switch', { name: 'Custom Banners' }).waitFor();
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  await answered;
   await phone.back();
   await page.getByRole('switch', { name: 'Enabled' }).waitFor();
-  await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(await page.locator('.back-button').getAttribute('aria-label'), 'Settings');
   assert.equal(await toastShown(), false, 'the refused second click shows no error');
 });
@@ -157,10 +171,11 @@ test('a double click on a picker row adds one rule', { skip }, async () => {
   await phone.tapBarButton('New');
   await phone.shows('Applications');
   await phone.search('mail', 1);
+  const answered = tapsAnswered(2);
   await phone.row('Mail').dblclick();
+  await answered;
   await phone.shows('Notification Replacement');
   await phone.row('Mail').waitFor();
-  await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal(phone.device.plist('lan.kavor.velmo.replace').Enabled.length, 1);
   assert.equal(await phone.rows().filter({ hasText: 'Mail' }).count(), 1);
   assert.equal(await toastShown(), false);
