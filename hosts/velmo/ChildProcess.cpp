@@ -103,8 +103,7 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::hasExited() {
     if (exited_)
         return true;
-    pid_t result = ::waitpid(pid_, &waitStatus_, WNOHANG);
-    exited_ = result == pid_ || (result < 0 && errno == ECHILD);
+    exited_ = foundation::Process::reapIfExited(pid_, waitStatus_);
     return exited_;
 }
 

@@ -69,6 +69,11 @@ Result<int> Process::spawnHost(const std::filesystem::path& program,
     return waitForExit(*child);
 }
 
+bool Process::reapIfExited(pid_t child, int& waitStatus) {
+    const pid_t result = ::waitpid(child, &waitStatus, WNOHANG);
+    return result == child || (result < 0 && errno == ECHILD);
+}
+
 std::string Process::exitDescription(int waitStatus) {
     if (WIFSIGNALED(waitStatus))
         return "signal " + std::to_string(WTERMSIG(waitStatus));

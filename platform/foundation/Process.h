@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace foundation {
@@ -27,6 +28,10 @@ public:
 
     // How a child ended, from its wait status: "exit status 1", "signal 9".
     static std::string exitDescription(int waitStatus);
+
+    // Without waiting: whether the child has ended, collecting its wait status when it
+    // just did. One collected elsewhere already (ECHILD) has ended too.
+    static bool reapIfExited(pid_t child, int& waitStatus);
 };
 
 } // namespace foundation

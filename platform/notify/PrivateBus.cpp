@@ -226,8 +226,7 @@ void PrivateBus::stop() {
 bool PrivateBus::hasExited() {
     if (daemon_ <= 0 || exited_)
         return exited_;
-    pid_t result = ::waitpid(daemon_, &waitStatus_, WNOHANG);
-    exited_ = result == daemon_ || (result < 0 && errno == ECHILD);
+    exited_ = foundation::Process::reapIfExited(daemon_, waitStatus_);
     return exited_;
 }
 
