@@ -24,9 +24,7 @@ after(async () => {
 });
 
 async function showAppearance(name) {
-  const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
-  await button.click();
-  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${name} appearance`);
+  await phone.pressChrome('Appearance', name);
   await until(() => page.locator('#screen').evaluate((node, dark) => node.classList.contains('dark') === dark, name === 'Dark'),
     'the screen redrawn');
 }

@@ -183,9 +183,7 @@ test('a double click on a picker row adds one rule', { skip }, async () => {
 });
 
 test('a search after scrolling to the bottom shows what it found', { skip }, async () => {
-  const orientation = (name) => page.getByRole('group', { name: 'Orientation' }).getByRole('button', { name });
-  await orientation('Landscape').click();
-  await until(async () => (await orientation('Landscape').getAttribute('aria-pressed')) === 'true', 'landscape');
+  await phone.pressChrome('Orientation', 'Landscape');
   await phone.tapRow('Notification Filter');
   await phone.answerReminder('OK');
   await phone.tapBarButton('New');
@@ -203,7 +201,6 @@ test('a search after scrolling to the bottom shows what it found', { skip }, asy
   await page.getByRole('button', { name: 'Cancel', exact: true }).click();
   await phone.back();
   await phone.answerReminder('OK');
-  await orientation('Portrait').click();
-  await until(async () => (await orientation('Portrait').getAttribute('aria-pressed')) === 'true', 'portrait');
+  await phone.pressChrome('Orientation', 'Portrait');
   await backToRoot();
 });

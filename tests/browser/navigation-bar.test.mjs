@@ -34,9 +34,7 @@ after(async () => {
 const computed = (locator, property) => locator.evaluate((node, name) => getComputedStyle(node)[name], property);
 
 async function showAppearance(name) {
-  const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
-  await button.click();
-  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${name} appearance`);
+  await phone.pressChrome('Appearance', name);
 }
 
 // The installed Time pane's file without its colours and header, as a third party writes one.

@@ -92,6 +92,14 @@ export class Phone {
     await this.page.locator('nav').getByRole('button', { name: title, exact: true }).click();
   }
 
+  // Presses a button of the chrome around the phone ("Appearance", "Dark") and waits until
+  // the page shows it pressed.
+  async pressChrome(group, name) {
+    const button = this.page.getByRole('group', { name: group }).getByRole('button', { name, exact: true });
+    await button.click();
+    await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `${group} ${name}`);
+  }
+
   async back() {
     await this.page.locator('.back-button').click();
   }

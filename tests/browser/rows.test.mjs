@@ -29,9 +29,7 @@ after(async () => {
 });
 
 async function showAppearance(name) {
-  const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
-  await button.click();
-  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${name} appearance`);
+  await phone.pressChrome('Appearance', name);
 }
 
 // A grey that reads as secondary text on the appearance's cell background.

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repository } from './device.mjs';
-import { Phone, skip, until } from './phone.mjs';
+import { Phone, skip } from './phone.mjs';
 
 const output = path.join(repository, 'test-output');
 let phone;
@@ -24,11 +24,7 @@ after(async () => {
   await phone?.close();
 });
 
-async function choose(group, name) {
-  const button = page.getByRole('group', { name: group }).getByRole('button', { name, exact: true });
-  await button.click();
-  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `${group} ${name}`);
-}
+const choose = (group, name) => phone.pressChrome(group, name);
 
 // Every footer's text against what follows it in the table: [footer, its bottom, the top of the next header or group].
 function footerClearances() {

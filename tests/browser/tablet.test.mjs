@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 
 import { repository } from './device.mjs';
 import { box, inside } from './measure.mjs';
-import { Phone, skip, until } from './phone.mjs';
+import { Phone, skip } from './phone.mjs';
 
 const output = path.join(repository, 'test-output');
 let phone;
@@ -27,11 +27,7 @@ after(async () => {
   await phone?.close();
 });
 
-async function choose(group, name) {
-  const button = page.getByRole('group', { name: group }).getByRole('button', { name, exact: true });
-  await button.click();
-  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `${group} ${name}`);
-}
+const choose = (group, name) => phone.pressChrome(group, name);
 
 test('on a tablet the share sheet is a popover at a quarter of the pane, centred', { skip }, async () => {
   await phone.saveASetting();

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { repository } from './device.mjs';
-import { Phone, skip, until } from './phone.mjs';
+import { Phone, skip } from './phone.mjs';
 
 const output = path.join(repository, 'test-output', 'tour');
 const validDescription = new Ajv2020({ allErrors: true, strict: false })
@@ -154,9 +154,7 @@ class Tour {
   }
 
   async chrome(group, name) {
-    const button = this.page.getByRole('group', { name: group }).getByRole('button', { name, exact: true });
-    await button.click();
-    await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `${group} ${name}`);
+    await this.phone.pressChrome(group, name);
   }
 
   async root() {

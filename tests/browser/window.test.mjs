@@ -23,12 +23,6 @@ async function boot(viewport) {
 const fitButton = (page) => page.getByRole('group', { name: 'View' }).getByRole('button', { name: 'Fit to window' });
 const windowBox = (page) => ({ x: 0, y: 0, ...page.viewportSize() });
 
-async function choose(page, group, name) {
-  const button = page.getByRole('group', { name: group }).getByRole('button', { name, exact: true });
-  await button.click();
-  await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `${group} ${name}`);
-}
-
 test('on a small window the phone is fitted whole, works as usual, and can be shown at its size', { skip }, async () => {
   const phone = await boot({ width: 1366, height: 768 });
   const { page } = phone;
@@ -56,8 +50,8 @@ test('on a small window the phone is fitted whole, works as usual, and can be sh
 test('a tablet in landscape keeps the inspector beside it', { skip }, async () => {
   const phone = await boot({ width: 1280, height: 1000 });
   const { page } = phone;
-  await choose(page, 'Device', 'Tablet');
-  await choose(page, 'Orientation', 'Landscape');
+  await phone.pressChrome('Device', 'Tablet');
+  await phone.pressChrome('Orientation', 'Landscape');
   await until(async () => (await box(page.locator('#device'))).width > (await box(page.locator('#device'))).height,
     'the tablet turned');
   const [device, inspector] = [await box(page.locator('#device')), await box(page.locator('.inspector'))];
