@@ -61,6 +61,20 @@ void expectDone(const Outcome& outcome, const std::string& what) {
     EXPECT_EQ(outcome.status, 0) << what << ":\n" << outcome.output;
 }
 
+// `velmo monitor` on the device, once it says it listens; null when it never does.
+std::unique_ptr<launcher::ChildProcess> startMonitor(const RunningDevice& device) {
+    auto monitor = launcher::ChildProcess::start(
+        "velmo", VELMO_LAUNCHER, {"monitor", "--root", device.root().string()},
+        {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+    if (!monitor)
+        return nullptr;
+    bool listening = false;
+    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        return listening = line.find("listening") != std::string_view::npos;
+    });
+    return listening ? std::move(*monitor) : nullptr;
+}
+
 TEST(Launcher, MainPathWithoutABrowser) {
     SKIP_WITHOUT_FULL_BUILD();
     RunningDevice device;
@@ -68,15 +82,8 @@ TEST(Launcher, MainPathWithoutABrowser) {
     EXPECT_NE(device.address().find("/#token="), std::string::npos);
     expectDone(device.ctl({"wait", "Enabled"}), "the root pane");
 
-    auto monitor = launcher::ChildProcess::start(
-        "velmo", VELMO_LAUNCHER, {"monitor", "--root", device.root().string()},
-        {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+    auto monitor = startMonitor(device);
     ASSERT_TRUE(monitor);
-    bool listening = false;
-    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
-        return listening = line.find("listening") != std::string_view::npos;
-    });
-    ASSERT_TRUE(listening);
 
     // A switch writes its domain file and posts its notification.
     expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
@@ -101,7 +108,7 @@ TEST(Launcher, MainPathWithoutABrowser) {
     expectDone(device.ctl({"tap", "Show Test Banner"}), "the test button");
     EXPECT_TRUE(inspectorShows(device, "darwin-notification", "lan.kavor.velmo/TestBanner"));
     bool darwinSeen = false, bannerSeen = false;
-    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+    VelmoProgram::readLines(*monitor, std::chrono::seconds(20), [&](std::string_view line) {
         darwinSeen =
             darwinSeen || line.ends_with(" velmo-settings darwin-notification lan.kavor.velmo/TestBanner");
         bannerSeen = bannerSeen || line.find(" velmo-springboard distributed-notification "
@@ -546,15 +553,8 @@ TEST(Launcher, ADeadBusBringsTheDeviceBackOnANewBus) {
     ASSERT_TRUE(device.boot());
     expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
     const std::string oldBus = ticketBus(device);
-    auto monitor = launcher::ChildProcess::start(
-        "velmo", VELMO_LAUNCHER, {"monitor", "--root", device.root().string()},
-        {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
+    auto monitor = startMonitor(device);
     ASSERT_TRUE(monitor);
-    bool listening = false;
-    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
-        return listening = line.find("listening") != std::string_view::npos;
-    });
-    ASSERT_TRUE(listening);
     auto daemon = device.host(busDaemon);
     ASSERT_TRUE(daemon);
     ::kill(*daemon, SIGKILL);
@@ -572,7 +572,7 @@ TEST(Launcher, ADeadBusBringsTheDeviceBackOnANewBus) {
     // The monitor started before followed the device to its new bus.
     expectDone(device.ctl({"set", "Enabled", "on"}), "the Enabled switch on the new bus");
     bool followed = false, written = false;
-    VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+    VelmoProgram::readLines(*monitor, std::chrono::seconds(20), [&](std::string_view line) {
         followed = followed || line.find("velmo monitor: the device's bus ended") != std::string_view::npos;
         written = followed && line.find(" file-written ") != std::string_view::npos &&
                   line.find("lan.kavor.velmo.prefs.plist") != std::string_view::npos;
@@ -580,7 +580,7 @@ TEST(Launcher, ADeadBusBringsTheDeviceBackOnANewBus) {
     });
     EXPECT_TRUE(followed);
     EXPECT_TRUE(written);
-    EXPECT_FALSE((*monitor)->hasExited());
+    EXPECT_FALSE(monitor->hasExited());
     expectTheAppPickerLists(device, "Mail");
     EXPECT_FALSE(device.launcher().hasExited());
 }

@@ -120,17 +120,7 @@ TEST(PrivateBusDaemon, StartsInADeepFolderAndCarriesNotifications) {
         EXPECT_EQ(permissions(socket.parent_path()), 0700u);
         EXPECT_NE(address->find(socket.string()), std::string::npos);
 
-        ASSERT_TRUE(NotificationTransport::useBus(*address));
-        int received = 0;
-        NotificationObservation observation(&received);
-        DarwinNotificationCenter::shared().addObserver(
-            &received,
-            [](void* count, const std::string&, const std::optional<std::string>&,
-               const foundation::Dictionary&) { ++*static_cast<int*>(count); },
-            "lan.velmo.test.deep");
-        DarwinNotificationCenter::shared().postNotification("lan.velmo.test.deep");
-        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return received == 1; }, 10s));
-        NotificationTransport::useInProcess();
+        expectNotificationsCarried(*address);
     }
     auto socket = PrivateBus::socketPathFor(busFolder);
     EXPECT_FALSE(std::filesystem::exists(socket));
