@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,12 +67,8 @@ ChildProcess::start(std::string name, const std::filesystem::path& program,
     if (child == 0) {
         // Only async-signal-safe calls between fork and exec.
         ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
+        if (!foundation::Process::prepareForkedChild(parent))
             ::_exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::dup2(output[1], STDOUT_FILENO);
         if (options.errors == Errors::Captured)
             ::dup2(output[1], STDERR_FILENO);

@@ -4,8 +4,10 @@
 #include "platform/foundation/Recorder.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 namespace foundation {
@@ -67,6 +69,16 @@ Result<int> Process::spawnHost(const std::filesystem::path& program,
     if (!child)
         return child.error();
     return waitForExit(*child);
+}
+
+bool Process::prepareForkedChild(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        return false;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    return true;
 }
 
 bool Process::reapIfExited(pid_t child, int& waitStatus) {

@@ -29,6 +29,11 @@ public:
     // How a child ended, from its wait status: "exit status 1", "signal 9".
     static std::string exitDescription(int waitStatus);
 
+    // In a child between fork and exec (async-signal-safe): it ends with the parent, and takes
+    // its signals unblocked, whatever the parent blocked. False when the parent has already
+    // ended, and the child should exit at once.
+    static bool prepareForkedChild(pid_t parent);
+
     // Without waiting: whether the child has ended, collecting its wait status when it
     // just did. One collected elsewhere already (ECHILD) has ended too.
     static bool reapIfExited(pid_t child, int& waitStatus);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -169,14 +168,10 @@ foundation::Result<std::string> PrivateBus::start(const std::filesystem::path& f
     pid_t child = ::fork();
     if (child == 0) {
         // Only async-signal-safe calls between fork and exec.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
         // A launcher that takes its signals through a descriptor blocks them; the daemon
         // must not inherit that, or SIGTERM would never end it.
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (!foundation::Process::prepareForkedChild(parent))
+            ::_exit(127);
         ::fcntl(pipeFds[1], F_SETFD, 0);
         ::execl(daemonProgram, daemonProgram, configArgument.c_str(), "--nofork", addressArgument.c_str(),
                 static_cast<char*>(nullptr));
