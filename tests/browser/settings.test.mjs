@@ -48,6 +48,8 @@ test('a switch writes its domain file and the inspector shows its notification',
   assert.equal(await enabled.getAttribute('aria-checked'), 'true');
   await enabled.click();
   await until(async () => (await enabled.getAttribute('aria-checked')) === 'false', 'the switch turning off');
+  // The switch moves at once; the file follows when the device has taken the tap.
+  await until(() => device.plist('lan.kavor.velmo.prefs')?.enabled === false, 'the file written');
   assert.match(device.preferences('lan.kavor.velmo.prefs'), /<key>enabled<\/key>\s*<false\/>/);
   await inspectorShows('lan.kavor.velmo/ReloadPrefs').waitFor();
 });
