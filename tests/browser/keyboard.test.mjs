@@ -82,9 +82,7 @@ async function ringContrast(button) {
 test('the revealed Delete button shows the focus ring, at the end of its row', { skip }, async () => {
   await addByKeyboard('beta');
   for (const appearance of ['Light', 'Dark']) {
-    const button = page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name: appearance, exact: true });
-    await button.click();
-    await until(async () => (await button.getAttribute('aria-pressed')) === 'true', `the ${appearance} appearance`);
+    await phone.pressChrome('Appearance', appearance);
     await phone.row('beta').focus();
     await page.keyboard.press('Delete');
     const confirm = phone.row('beta').locator('.delete-confirm');
