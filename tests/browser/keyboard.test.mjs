@@ -81,7 +81,7 @@ async function ringContrast(button) {
 
 test('the revealed Delete button shows the focus ring, at the end of its row', { skip }, async () => {
   await addByKeyboard('beta');
-  for (const appearance of ['Light', 'Dark']) {
+  for (const appearance of ['Dark', 'Light']) {
     await phone.pressChrome('Appearance', appearance);
     await phone.row('beta').focus();
     await page.keyboard.press('Delete');
@@ -109,6 +109,20 @@ test('the revealed Delete button shows the focus ring, at the end of its row', {
 });
 
 test('an alert keeps the focus inside and Escape cancels it', { skip }, async () => {
+  // The field that takes the focus wears the page's ring (the system blue), not the browser's.
+  for (const appearance of ['Dark', 'Light']) {
+    await phone.pressChrome('Appearance', appearance);
+    await phone.row(/^New$/).focus();
+    await page.keyboard.press('Enter');
+    const field = phone.dialog().getByRole('textbox');
+    await until(() => focusedInside(field), 'the alert field taking the focus');
+    const box = await field.boundingBox();
+    const edge = (await pixels(page, { ...box, height: 1, y: box.y + box.height / 2 })).at(1, 0);
+    assert.ok(Math.abs(edge.r - 0) < 40 && Math.abs(edge.g - 122) < 40 && Math.abs(edge.b - 255) < 40,
+      `${appearance}: the focused field's ring is the page's (${JSON.stringify(edge)})`);
+    await page.keyboard.press('Escape');
+    await field.waitFor({ state: 'detached' });
+  }
   await phone.row(/^New$/).focus();
   await page.keyboard.press('Enter');
   const dialog = phone.dialog();
