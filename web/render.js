@@ -43,7 +43,9 @@ export function render(description) {
   root.style.setProperty('--tint', tint);
   // Alerts, dialogs and sheets draw the tint as text on their own light or dark ground.
   root.style.setProperty('--tint-text', readableOn(tint, description.appearance === 'dark' ? '#2c2c2e' : '#e5e5e5'));
-  document.getElementById('device').className = `device ${description.idiom === 'tablet' ? 'tablet' : 'phone'}`;
+  const landscape = description.size && description.size.width > description.size.height;
+  document.getElementById('device').className =
+    `device ${description.idiom === 'tablet' ? 'tablet' : 'phone'}${landscape ? ' landscape' : ''}`;
 
   const layers = description.layers || [];
   const covered = layers.length > 0;

@@ -1,7 +1,7 @@
 // The tablet: the share sheet is a popover hanging from a quarter of the pane's height,
 // centred across it, in portrait and landscape, and a tap beside it closes it; the
 // document picker is a form sheet centred on the screen, and an action sheet keeps a
-// phone's width.
+// phone's width, as it does on a phone turned on its side.
 
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -81,4 +81,24 @@ test('on a tablet the document picker is a centred form sheet and an action shee
   await phone.answerReminder('OK');
   await phone.back();
   await choose('Device', 'Phone');
+});
+
+test('on a phone on its side an action sheet keeps the upright width, centred at the bottom', { skip }, async () => {
+  await choose('Device', 'Phone');
+  await choose('Orientation', 'Landscape');
+  const screen = await box(page.locator('#screen'));
+  await phone.tapRow('Notification Filter');
+  await phone.answerReminder('OK');
+  await phone.tapRow('Mail');
+  await phone.tapRow(/^Mode/);
+  const actions = await box(phone.dialog());
+  assert.ok(actions.width <= 375, `the action sheet is ${actions.width} wide`);
+  assert.ok(Math.abs(actions.x + actions.width / 2 - (screen.x + screen.width / 2)) < 1, 'centred');
+  assert.ok(inside(actions, screen), 'on the screen');
+  await page.locator('#screen').screenshot({ path: path.join(output, 'phone-landscape-action-sheet.png') });
+  await phone.choose('Cancel');
+  await phone.back();
+  await phone.answerReminder('OK');
+  await phone.back();
+  await choose('Orientation', 'Portrait');
 });
