@@ -1,9 +1,9 @@
-// Every screen of the Settings app in light and dark, on a phone and a tablet, in English
-// and Simplified Chinese: each one saved as a screenshot in test-output/tour/ and measured
-// as drawn — rows inside their groups, a row's parts inside it and clear of each other,
-// a text cut only where its row has no room left, footers ending before what follows,
-// the bar's title clear of its buttons, and alerts and sheets on the screen — and its
-// description checked against its written definition.
+// Every screen of the Settings app in light and dark, on a phone and a tablet, upright and
+// on its side, in English and Simplified Chinese: each one saved as a screenshot in
+// test-output/tour/ and measured as drawn — rows inside their groups, a row's parts inside
+// it and clear of each other, a text cut only where its row has no room left, footers
+// ending before what follows, the bar's title clear of its buttons, and alerts and sheets
+// on the screen — and its description checked against its written definition.
 
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -278,7 +278,7 @@ async function prepare(phone) {
 }
 
 for (const language of (process.env.VELMO_TOUR_LANGUAGES ?? 'en,zh-Hans').split(',')) {
-  test(`every screen in light and dark, on a phone and a tablet, in ${language}`, { skip, timeout: 900000 }, async () => {
+  test(`every screen in light and dark, on a phone and a tablet, in portrait and landscape, in ${language}`, { skip, timeout: 900000 }, async () => {
     mkdirSync(output, { recursive: true });
     const folder = mkdtempSync(path.join(tmpdir(), 'velmo-tour-'));
     // A window where even the tablet in landscape shows at its own size beside the inspector.
@@ -288,16 +288,19 @@ for (const language of (process.env.VELMO_TOUR_LANGUAGES ?? 'en,zh-Hans').split(
       tour.importFile = path.join(folder, 'import.plist');
       writeFileSync(tour.importFile, importFile);
       await prepare(phone);
-      for (const idiom of ['Phone', 'Tablet']) {
-        for (const appearance of ['Light', 'Dark']) {
-          await tour.chrome('Device', idiom);
-          await tour.chrome('Appearance', appearance);
-          tour.combination = `${idiom}-${appearance}`;
-          await tour.everyScreen();
-        }
+      // Portrait in both appearances; landscape in the light one.
+      const combinations = ['Phone', 'Tablet'].flatMap((idiom) => [
+        [idiom, 'Light', 'Portrait'], [idiom, 'Dark', 'Portrait'], [idiom, 'Light', 'Landscape']]);
+      for (const [idiom, appearance, orientation] of combinations) {
+        await tour.chrome('Device', idiom);
+        await tour.chrome('Appearance', appearance);
+        await tour.chrome('Orientation', orientation);
+        tour.combination = `${idiom}-${appearance}${orientation === 'Landscape' ? '-landscape' : ''}`;
+        await tour.everyScreen();
       }
       await tour.chrome('Device', 'Phone');
       await tour.chrome('Appearance', 'Light');
+      await tour.chrome('Orientation', 'Portrait');
       assert.deepEqual(tour.problems, []);
     } finally {
       await phone.close();
