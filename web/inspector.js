@@ -5,7 +5,8 @@ import { el } from './dom.js';
 
 const limit = 500;
 const kinds = new Set(['darwin-notification', 'distributed-notification', 'message', 'message-dropped',
-  'file-written', 'sound', 'haptic', 'url-opened', 'process-spawned', 'banner']);
+  'file-written', 'sound', 'haptic', 'url-opened', 'process-spawned', 'process-started', 'process-exited',
+  'inspector-cleared', 'banner']);
 const seen = new Set();
 
 const list = () => document.getElementById('inspector-list');

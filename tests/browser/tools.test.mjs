@@ -86,6 +86,21 @@ test('Clear clears the device\'s history, and the history outlives a respring', 
   await entry('process-spawned', '/usr/bin/killall').waitFor({ timeout: 60000 });
   await entry('process-exited', 'backboardd').waitFor();
   await page.getByRole('switch', { name: 'Enabled' }).waitFor({ timeout: 60000 });
+  // The launcher's own kinds each have a colour of their own, none the grey of an unknown kind.
+  await entry('process-started', 'backboardd').waitFor();
+  const colours = await Promise.all(['process-spawned', 'process-started', 'process-exited', 'inspector-cleared']
+    .map((kind) => inspector().locator(`li[data-event-kind="${kind}"] .inspector-kind`).first()
+      .evaluate((badge) => getComputedStyle(badge).backgroundColor)));
+  const unknown = await page.evaluate(() => {
+    const badge = document.createElement('span');
+    badge.className = 'inspector-kind other';
+    document.body.append(badge);
+    const colour = getComputedStyle(badge).backgroundColor;
+    badge.remove();
+    return colour;
+  });
+  assert.equal(new Set([...colours, unknown]).size, colours.length + 1, `${colours} beside ${unknown}`);
+  await shoot('history');
 });
 
 test('the domains viewer edits a key, and the pane shows it on re-open', { skip }, async () => {
