@@ -3,7 +3,7 @@ import js from '@eslint/js';
 
 const browser = Object.fromEntries(['window', 'document', 'fetch', 'setTimeout', 'clearTimeout', 'CSS', 'Node',
   'FontFace', 'TextDecoderStream', 'HTMLElement', 'console', 'location', 'history', 'sessionStorage', 'URL',
-  'encodeURIComponent', 'getComputedStyle', 'Image', 'URLSearchParams', 'requestAnimationFrame', 'MutationObserver', 'performance', 'FormData'].map((name) => [name, 'readonly']));
+  'encodeURIComponent', 'getComputedStyle', 'Image', 'URLSearchParams', 'requestAnimationFrame', 'MutationObserver', 'performance', 'FormData', 'atob'].map((name) => [name, 'readonly']));
 const node = Object.fromEntries(['process', 'console', 'setTimeout', 'clearTimeout', 'setImmediate', 'setInterval', 'clearInterval', 'performance', 'structuredClone', 'URL', 'Buffer']
   .map((name) => [name, 'readonly']));
 

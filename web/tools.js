@@ -160,18 +160,66 @@ import { deviceFile, request } from './net.js';
   const domainsTree = document.getElementById('domains-tree');
   const domainsForm = document.getElementById('domains-form');
   const domainChoice = domainsForm.elements.domain;
+  const keyField = domainsForm.elements.key;
+  const placeShown = document.getElementById('domains-place');
+  const topLevel = document.getElementById('domains-top');
+  listen(domainsTree);
+  // Where the form's key goes: the steps (keys and indexes) to a dictionary or an array of
+  // the chosen domain, none for its top level. Steps are kept apart, so a key may hold any
+  // character, dots and slashes included.
+  let place = { steps: [], type: 'dictionary' };
 
-  function describe(node, key) {
-    const label = key === undefined ? '' : `${key}: `;
+  function choosePlace(steps, type) {
+    place = { steps, type };
+    placeShown.textContent = steps.length ? steps.join(' › ') : 'top level';
+    topLevel.hidden = !steps.length;
+    domainsForm.querySelector('.domains-key-label').firstChild.textContent = type === 'array' ? 'Index ' : 'Key ';
+    keyField.inputMode = type === 'array' ? 'numeric' : 'text';
+  }
+
+  // The form's value field shows what a set takes back: data as hexadecimal digits.
+  function editableText(node) {
+    if (node.type === 'data') return [...atob(node.value)].map((c) => c.charCodeAt(0).toString(16).padStart(2, '0')).join('');
+    return node.type === 'array' || node.type === 'dictionary' ? '' : String(node.value);
+  }
+
+  function pick(domain, steps, parentType, node) {
+    domainChoice.value = domain;
+    choosePlace(steps.slice(0, -1), parentType);
+    keyField.value = String(steps.at(-1));
+    domainsForm.elements.type.value = node.type;
+    domainsForm.elements.value.value = editableText(node);
+    domainsForm.elements.value.focus();
+  }
+
+  function addInside(domain, steps, node) {
+    domainChoice.value = domain;
+    choosePlace(steps, node.type);
+    // An index at the end appends.
+    keyField.value = node.type === 'array' ? String(node.items.length) : '';
+    domainsForm.elements.value.value = '';
+    keyField.focus();
+  }
+
+  // A value of the tree; steps lead to it from the domain's top level, whose own type is parentType.
+  function describe(domain, node, steps, parentType) {
+    const key = steps.at(-1);
+    const label = key === undefined ? null : el('button', { type: 'button', class: 'domain-key', text: `${key}:`,
+      'aria-label': `Edit ${steps.join(' › ')}`,
+      onclick: (event) => { event.preventDefault(); pick(domain, steps, parentType, node); } });
     if (node.type === 'dictionary' || node.type === 'array') {
-      const children = node.type === 'dictionary' ? node.entries.map((entry) => describe(entry, entry.key))
-        : node.items.map((item, index) => describe(item, index));
+      const children = node.type === 'dictionary'
+        ? node.entries.map((entry) => describe(domain, entry, [...steps, entry.key], node.type))
+        : node.items.map((item, index) => describe(domain, item, [...steps, index], node.type));
+      const add = el('button', { type: 'button', class: 'domain-add', text: '+',
+        'aria-label': `Add to ${steps.length ? steps.join(' › ') : domain}`,
+        onclick: (event) => { event.preventDefault(); addInside(domain, steps, node); } });
       return el('li', {}, el('details', { open: true },
-        el('summary', {}, el('span', { class: 'domain-key', text: label }), el('span', { class: 'domain-type', text: `${node.type} (${children.length})` })),
+        el('summary', {}, label, el('span', { class: 'domain-type', text: `${node.type} (${children.length})` }), add),
         el('ul', {}, children)));
     }
-    return el('li', {}, el('span', { class: 'domain-key', text: label }),
-      el('span', { class: 'domain-value', text: String(node.value) }), el('span', { class: 'domain-type', text: node.type }));
+    return el('li', {}, label, el('span', { class: 'domain-value', text: String(node.value) }),
+      el('span', { class: 'domain-type', text: node.type }));
   }
 
   async function refreshDomains() {
@@ -185,7 +233,7 @@ import { deviceFile, request } from './net.js';
       domainsTree.replaceChildren(...domains.map(({ domain, status, value }) =>
         el('details', { class: 'domain', 'data-domain': domain, open: opened.has(domain) },
           el('summary', { text: status === 'read' ? domain : `${domain} (unreadable)` }),
-          el('ul', {}, [...describe(value).querySelector('ul').children]))));
+          el('ul', {}, [...describe(domain, value, [], 'dictionary').querySelector('ul').children]))));
     } catch (error) {
       domainsTree.replaceChildren(el('p', { class: 'tool-error', text: error.message }));
     }
@@ -202,8 +250,11 @@ import { deviceFile, request } from './net.js';
   async function changeDomain(action) {
     const fields = new FormData(domainsForm);
     try {
-      await post('/tool/domains', { action, domain: fields.get('domain'), path: [fields.get('key')],
+      const key = place.type === 'array' ? Number(fields.get('key')) : fields.get('key');
+      await post('/tool/domains', { action, domain: fields.get('domain'), path: [...place.steps, key],
         type: fields.get('type'), value: fields.get('value') });
+      // What was deleted is no longer there to edit.
+      if (action === 'delete') keyField.value = domainsForm.elements.value.value = '';
       await refreshDomains();
     } catch (error) {
       domainsTree.prepend(el('p', { class: 'tool-error', role: 'alert', text: error.message }));
@@ -213,5 +264,7 @@ import { deviceFile, request } from './net.js';
   domainsForm.addEventListener('submit', (event) => { event.preventDefault(); changeDomain('set'); });
   document.getElementById('domains-delete').addEventListener('click', () => changeDomain('delete'));
   document.getElementById('domains-refresh').addEventListener('click', refreshDomains);
+  topLevel.addEventListener('click', () => choosePlace([], 'dictionary'));
+  domainChoice.addEventListener('change', () => choosePlace([], 'dictionary'));
   refreshDomains();
 })();

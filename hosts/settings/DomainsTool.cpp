@@ -125,7 +125,7 @@ Result<Value> valueOf(const json& request) {
     }
     if (type == "data") {
         foundation::Data data;
-        for (std::size_t index = 0; index + 1 < text.size() + 1 && index < text.size(); index += 2) {
+        for (std::size_t index = 0; index < text.size(); index += 2) {
             auto high = foundation::HexDigit::value(text[index]);
             auto low = index + 1 < text.size() ? foundation::HexDigit::value(text[index + 1]) : std::nullopt;
             if (!high || !low)
@@ -141,17 +141,24 @@ Result<Value> valueOf(const json& request) {
     return invalid("no type " + type);
 }
 
+// A step into an array: a whole number from zero, however the JSON spelled it.
+std::optional<std::size_t> indexOf(const json& step) {
+    if (!step.is_number_integer() || step.get<std::int64_t>() < 0)
+        return std::nullopt;
+    return step.get<std::size_t>();
+}
+
 // The container that holds the path's last step, followed from the domain's dictionary.
 Result<Value> containerOf(const Dictionary& domain, const json& path) {
     Value current(domain);
     for (std::size_t step = 0; step + 1 < path.size(); ++step) {
         const json& name = path[step];
         const Value* next = nullptr;
+        std::optional<std::size_t> index = indexOf(name);
         if (auto dictionary = current.asDictionary(); dictionary && name.is_string())
             next = dictionary->find(name.get<std::string>());
-        else if (auto array = current.asArray();
-                 array && name.is_number_unsigned() && name.get<std::size_t>() < array->size())
-            next = &array->at(name.get<std::size_t>());
+        else if (auto array = current.asArray(); array && index && *index < array->size())
+            next = &array->at(*index);
         if (next == nullptr || !(next->isArray() || next->isDictionary()))
             return invalid("no container at step " + std::to_string(step + 1) + " of the path");
         current = *next;
@@ -183,8 +190,8 @@ Result<json> change(const json& request, bool remove) {
             return invalid("no key " + last.get<std::string>());
         if (!remove)
             dictionary->set(last.get<std::string>(), *value);
-    } else if (auto array = container->asArray(); array && last.is_number_unsigned()) {
-        std::size_t index = last.get<std::size_t>();
+    } else if (auto array = container->asArray(); array && indexOf(last)) {
+        std::size_t index = *indexOf(last);
         if (index > array->size() || (remove && index == array->size()))
             return invalid("no item " + std::to_string(index));
         if (remove)

@@ -1,8 +1,8 @@
 // The device's tools beside the phone, as a rule author uses them: the inspector's history
 // (an entry of each kind after what causes it, times and processes, the filter, the diff
 // of a write, Clear on the device, history across a respring), the preference domains
-// viewer editing a key that the pane shows on re-open, and the "Test a notification"
-// panel with a blocked, a saved, a replaced and a let-through case.
+// viewer editing a key that the pane shows on re-open and values deep inside a domain, and
+// the "Test a notification" panel with a blocked, a saved, a replaced and a let-through case.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -123,6 +123,47 @@ test('the domains viewer edits a key, and the pane shows it on re-open', { skip 
     === 'false', 'the pane shows the edited key');
   await shoot('domains');
   await phone.back();
+});
+
+test('the domains viewer edits, adds and deletes values deep inside a domain', { skip }, async () => {
+  // Keys with dots and slashes: the form keeps a path's steps apart.
+  defaults('write', 'com.example.nested', 'a.b/c', '{list = (one, {deep = x;});}');
+  const form = page.getByRole('form', { name: 'Edit a key' });
+  await page.locator('#domains-refresh').click();
+  const tree = page.locator('#domains-tree details[data-domain="com.example.nested"]');
+  await tree.locator('summary').first().click();
+  await tree.getByRole('button', { name: 'Edit a.b/c › list › 1 › deep', exact: true }).click();
+  assert.equal(await page.locator('#domains-place').textContent(), 'a.b/c › list › 1');
+  assert.equal(await form.getByLabel('Key').inputValue(), 'deep');
+  assert.equal(await form.getByLabel('Value').inputValue(), 'x');
+  await form.getByLabel('Type').selectOption('integer');
+  await form.getByLabel('Value').fill('5');
+  await form.getByRole('button', { name: 'Set' }).click();
+  const nested = () => phone.device.plist('com.example.nested')?.['a.b/c'];
+  await until(() => nested()?.list?.[1]?.deep === 5, 'the nested key written as an integer');
+
+  // Added at the end of the array: the form offers the next index.
+  await tree.getByRole('button', { name: 'Add to a.b/c › list', exact: true }).click();
+  assert.equal(await form.getByLabel('Index').inputValue(), '2');
+  await form.getByLabel('Type').selectOption('boolean');
+  await form.getByLabel('Value').fill('true');
+  await form.getByRole('button', { name: 'Set' }).click();
+  await until(() => nested()?.list?.[2] === true, 'the item appended');
+
+  await tree.getByRole('button', { name: 'Edit a.b/c › list › 0', exact: true }).click();
+  await form.getByRole('button', { name: 'Delete' }).click();
+  await until(() => JSON.stringify(nested()?.list) === JSON.stringify([{ deep: 5 }, true]), 'the first item deleted');
+  await tree.getByRole('button', { name: 'Edit a.b/c › list › 1', exact: true }).waitFor();
+  await shoot('domains-nested');
+
+  // Back at the top level, the key is a plain key of the domain again.
+  await page.getByRole('button', { name: 'Top level' }).click();
+  assert.equal(await page.locator('#domains-place').textContent(), 'top level');
+  await form.getByLabel('Key').fill('plain');
+  await form.getByLabel('Type').selectOption('string');
+  await form.getByLabel('Value').fill('text');
+  await form.getByRole('button', { name: 'Set' }).click();
+  await until(() => phone.device.plist('com.example.nested')?.plain === 'text', 'the top-level key written');
 });
 
 test('the notification panel shows what the rules do: blocked, saved, replaced, let through', { skip }, async () => {
