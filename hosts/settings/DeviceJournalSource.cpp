@@ -1,6 +1,7 @@
 #include "hosts/settings/DeviceJournalSource.h"
 
 #include "hosts/device/DevicePaths.h"
+#include "hosts/device/JournalFile.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Recorder.h"
@@ -8,12 +9,8 @@
 #include "platform/notify/JournalRelay.h"
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace {
-
-// The journal holds at most 10,000 lines of at most 16 KiB.
-constexpr std::size_t maximumJournalBytes = 256 * 1024 * 1024;
 
 std::string journalPath(std::string_view name) {
     return std::string(device::journalFolderPath) + "/" + std::string(name);
@@ -29,13 +26,7 @@ void DeviceJournalSource::start(Publish publish) {
     // lines the file already had are skipped by their sequence.
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
         this, &DeviceJournalSource::announced, notify::JournalRelay::eventNotification);
-    std::string text;
-    if (auto file = foundation::DeviceRoot::resolve(journalPath(device::journalFileName))) {
-        if (auto bytes = foundation::FileSystem::read(*file, maximumJournalBytes))
-            text = std::move(*bytes);
-    }
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string& line : device::JournalFile::lines())
         publishLine(std::move(line));
 }
 

@@ -1,6 +1,7 @@
 #include "hosts/velmo/MonitorCommand.h"
 
 #include "hosts/device/DeviceTicket.h"
+#include "hosts/device/JournalFile.h"
 #include "hosts/velmo/CommandLine.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/Recorder.h"
@@ -28,7 +29,7 @@ constexpr int usageStatus = 64;
 // How long a device may take to come back on a new bus, and how often the ticket is read.
 constexpr auto newBusPatience = std::chrono::seconds(60);
 constexpr auto newBusPoll = std::chrono::milliseconds(100);
-constexpr const char* usage = "usage: velmo monitor [--root DIR] [--kind KIND]... [--json]\n";
+constexpr const char* usage = "usage: velmo monitor [--root DIR] [--kind KIND]... [--json] [--history]\n";
 
 constexpr const char* knownKinds[] = {
     foundation::Recorder::kindDarwinNotification,
@@ -49,6 +50,7 @@ constexpr const char* knownKinds[] = {
 struct Options {
     std::set<std::string> kinds; // empty: every kind
     bool json = false;
+    bool history = false;
 };
 
 std::string knownKindList() {
@@ -93,20 +95,33 @@ std::string uptime(std::int64_t milliseconds) {
     return text;
 }
 
-void print(sdbus::Message& signal, const Options& options) {
-    auto envelope = notify::BusTransport::decode(signal);
-    auto userInfo = envelope ? envelope->decodedUserInfo() : std::nullopt;
-    auto line = userInfo ? userInfo->string("line") : std::nullopt;
-    if (!line)
+// Prints one journal line as the options ask. The history and the bus may both carry a
+// line: one whose sequence is not past the last printed is skipped.
+void show(const std::string& line, const Options& options, std::uint64_t& lastSequence) {
+    auto event = json::parse(line, nullptr, false);
+    if (!event.is_object() || !event["kind"].is_string() || !event["sequence"].is_number_unsigned())
         return;
-    auto event = json::parse(*line, nullptr, false);
-    if (!event.is_object() || !event["kind"].is_string())
+    auto sequence = event["sequence"].get<std::uint64_t>();
+    if (sequence <= lastSequence)
         return;
+    lastSequence = sequence;
     if (!options.kinds.empty() && !options.kinds.contains(event["kind"].get<std::string>()))
         return;
-    std::string text = options.json ? *line : MonitorCommand::textLine(*line);
+    std::string text = options.json ? line : MonitorCommand::textLine(line);
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
+}
+
+void showAnnounced(sdbus::Message& signal, const Options& options, std::uint64_t& lastSequence) {
+    auto envelope = notify::BusTransport::decode(signal);
+    auto userInfo = envelope ? envelope->decodedUserInfo() : std::nullopt;
+    if (auto line = userInfo ? userInfo->string("line") : std::nullopt)
+        show(*line, options, lastSequence);
+}
+
+void showHistory(const Options& options, std::uint64_t& lastSequence) {
+    for (const std::string& line : device::JournalFile::lines())
+        show(line, options, lastSequence);
 }
 
 // The bus the device's ticket names once it is not `old` any more: the launcher replaces
@@ -152,12 +167,20 @@ int MonitorCommand::main(const std::vector<std::string>& arguments) {
     auto root = commandLine.takeRoot();
     bool kindsRead = takeKinds(commandLine, options.kinds);
     options.json = commandLine.takeFlag("--json");
+    options.history = commandLine.takeFlag("--history");
     if (!root || !kindsRead || !commandLine.words().empty()) {
         std::fprintf(stderr, "%s", usage);
         return usageStatus;
     }
     foundation::DeviceRoot::setCurrent(*root);
+    std::uint64_t lastSequence = 0;
     auto ticket = device::DeviceTicket::read();
+    if (!ticket && options.history && ticket.error().kind == foundation::Error::Kind::Missing) {
+        // A stopped device's journal is still there to read.
+        showHistory(options, lastSequence);
+        std::fprintf(stderr, "velmo monitor: the device is not running; that was its journal\n");
+        return 0;
+    }
     if (!ticket) {
         std::fprintf(stderr, "velmo monitor: %s\n", ticket.error().message.c_str());
         return 1;
@@ -166,11 +189,15 @@ int MonitorCommand::main(const std::vector<std::string>& arguments) {
     for (;;) {
         try {
             auto connection = sdbus::createSessionBusConnectionWithAddress(bus);
-            sdbus::Slot match =
-                connection->addMatch(notify::BusTransport::matchRule(notify::Envelope::Kind::Distributed,
-                                                                     notify::JournalRelay::eventNotification),
-                                     [&options](sdbus::Message& signal) { print(signal, options); });
+            sdbus::Slot match = connection->addMatch(
+                notify::BusTransport::matchRule(notify::Envelope::Kind::Distributed,
+                                                notify::JournalRelay::eventNotification),
+                [&](sdbus::Message& signal) { showAnnounced(signal, options, lastSequence); });
             // The match is in place once addMatch returns: from here on nothing is missed.
+            // What the journal holds already comes first (and, on a new bus, what happened
+            // while the monitor was away); the bus's lines wait until the loop runs.
+            if (options.history)
+                showHistory(options, lastSequence);
             std::fprintf(stderr, "velmo monitor: listening to the device at %s\n", root->c_str());
             connection->enterEventLoop();
             return 0;

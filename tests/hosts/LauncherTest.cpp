@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -61,15 +62,22 @@ void expectDone(const Outcome& outcome, const std::string& what) {
     EXPECT_EQ(outcome.status, 0) << what << ":\n" << outcome.output;
 }
 
-// `velmo monitor` on the device, once it says it listens; null when it never does.
-std::unique_ptr<launcher::ChildProcess> startMonitor(const RunningDevice& device) {
+// `velmo monitor` on the device with these options, once it says it listens; null when it
+// never does. printed, when given, gets the lines it printed until then.
+std::unique_ptr<launcher::ChildProcess> startMonitor(const RunningDevice& device,
+                                                     const std::vector<std::string>& options = {},
+                                                     std::vector<std::string>* printed = nullptr) {
+    std::vector<std::string> arguments{"monitor", "--root", device.root().string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     auto monitor = launcher::ChildProcess::start(
-        "velmo", VELMO_LAUNCHER, {"monitor", "--root", device.root().string()},
+        "velmo", VELMO_LAUNCHER, arguments,
         {.errors = launcher::ChildProcess::Errors::Captured, .environment = {}});
     if (!monitor)
         return nullptr;
     bool listening = false;
     VelmoProgram::readLines(**monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        if (printed)
+            printed->emplace_back(line);
         return listening = line.find("listening") != std::string_view::npos;
     });
     return listening ? std::move(*monitor) : nullptr;
@@ -444,6 +452,68 @@ TEST(Launcher, NotifyPreviewsWhatTheStoredRulesDo) {
     // The shown one was drawn as a banner on the phone.
     EXPECT_TRUE(inspectorShows(device, "banner", "lan.velmo.springboard.banner"));
     EXPECT_EQ(device.ctl({"notify", "--title", "no app"}).status, 1);
+}
+
+// The sequences of the JSON lines among a monitor's output, in order.
+std::vector<std::uint64_t> sequencesOf(const std::vector<std::string>& lines) {
+    std::vector<std::uint64_t> sequences;
+    for (const std::string& line : lines) {
+        json event = json::parse(line, nullptr, false);
+        if (event.is_object())
+            sequences.push_back(event.value("sequence", std::uint64_t(0)));
+    }
+    return sequences;
+}
+
+// `velmo monitor --history`: the journal first, then the bus, together every event once
+// and in order; for a stopped device the journal as it was left.
+TEST(Launcher, MonitorHistoryLeavesNoEventOutAndNoneTwice) {
+    SKIP_WITHOUT_FULL_BUILD();
+    RunningDevice device;
+    ASSERT_TRUE(device.boot());
+    expectDone(device.ctl({"set", "Enabled", "off"}), "the Enabled switch");
+    std::vector<std::string> lines;
+    auto monitor = startMonitor(device, {"--history", "--json"}, &lines);
+    ASSERT_TRUE(monitor);
+    const std::size_t historyLines = lines.size();
+    const std::size_t before = sequencesOf(lines).size();
+    expectDone(device.ctl({"set", "Enabled", "on"}), "the Enabled switch again");
+    VelmoProgram::readLines(*monitor, std::chrono::seconds(20), [&](std::string_view line) {
+        lines.emplace_back(line);
+        return line.find("\"file-written\"") != std::string_view::npos;
+    });
+    std::vector<std::uint64_t> sequences = sequencesOf(lines);
+    ASSERT_GT(before, 0u) << "nothing of the history";
+    ASSERT_GT(sequences.size(), before) << "nothing after the history";
+    // A fresh device's journal numbers from 1; every event once, none skipped.
+    for (std::size_t index = 0; index < sequences.size(); ++index)
+        EXPECT_EQ(sequences[index], index + 1) << lines[index];
+    auto seen = [&](const char* kind, const char* name) {
+        return std::any_of(lines.begin(), lines.begin() + historyLines, [&](const std::string& line) {
+            json event = json::parse(line, nullptr, false);
+            return event.is_object() && event.value("kind", "") == kind &&
+                   event.value("name", "").find(name) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(seen("process-started", "velmo-settings")) << "the boot, from the journal";
+    EXPECT_TRUE(seen("file-written", "lan.kavor.velmo.prefs.plist")) << "the first switch, from the journal";
+
+    ASSERT_TRUE(device.interrupt());
+    Outcome stopped = VelmoProgram::run(
+        {"monitor", "--root", device.root().string(), "--history", "--kind", "file-written"});
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_NE(stopped.output.find("the device is not running; that was its journal"), std::string::npos);
+    std::istringstream printed(stopped.output);
+    int writes = 0;
+    for (std::string line; std::getline(printed, line);) {
+        if (line.starts_with("velmo monitor:"))
+            continue;
+        EXPECT_NE(line.find(" file-written "), std::string::npos) << line;
+        writes += line.find("lan.kavor.velmo.prefs.plist") != std::string::npos;
+    }
+    EXPECT_EQ(writes, 2) << stopped.output;
+    EXPECT_NE(VelmoProgram::run({"monitor", "--root", device.root().string()}).status, 0)
+        << "without --history there is nothing to follow";
 }
 
 TEST(Launcher, HelpListsEveryCommand) {
