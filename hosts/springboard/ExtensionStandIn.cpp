@@ -2,11 +2,15 @@
 
 #include "contract/Names.h"
 #include "hosts/springboard/RuleEvaluator.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileIdentity.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/notify/DarwinNotificationCenter.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -112,8 +116,24 @@ void ExtensionStandIn::readPreferences() {
     foundation::SharedPropertyListRead read = foundation::PropertyListFile::readShared(preferencesFile);
     preferences_ = read.dictionary;
     notify::DistributedNotificationCenter::defaultCenter().postNotification(
-        preferencesNotification, std::nullopt,
-        foundation::Dictionary{
-            {"file", preferencesFile}, {"status", statusName(read.status)}, {"preferences", preferences_}},
-        true);
+        preferencesNotification, std::nullopt, announcement(read.status), true);
+}
+
+// A heavy user's file (ten thousand rules) would cross the bus and enter every journal on
+// each switch flip; what such a file holds is told by its size and top-level keys.
+foundation::Dictionary ExtensionStandIn::announcement(foundation::PropertyListRead::Status status) const {
+    foundation::Dictionary announced{{"file", preferencesFile}, {"status", statusName(status)}};
+    std::optional<std::filesystem::path> path = foundation::DeviceRoot::resolve(preferencesFile);
+    std::optional<foundation::FileIdentity> identity =
+        path ? foundation::FileIdentity::ofPath(*path) : std::nullopt;
+    if (!identity || identity->size <= static_cast<std::int64_t>(announcedPreferencesLimit)) {
+        announced.set("preferences", preferences_);
+        return announced;
+    }
+    foundation::Array keys;
+    for (const auto& [key, value] : preferences_)
+        keys.append(key);
+    announced.set("size", identity->size);
+    announced.set("keys", keys);
+    return announced;
 }

@@ -13,12 +13,16 @@
 //
 // Its announcements are distributed notifications of the device:
 //   "lan.velmo.springboard.banner"       {"title", "message", "request"}
-//   "lan.velmo.extension.preferences"    {"file", "status", "preferences"}
+//   "lan.velmo.extension.preferences"    {"file", "status", "preferences"}; for a file
+//                                        over announcedPreferencesLimit bytes
+//                                        {"file", "status", "size", "keys"} instead
 //   "lan.velmo.extension.preview"        {"request", "notification", "outcome"}
 
 #include "contract/Names.h"
+#include "platform/foundation/PropertyListFile.h"
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,6 +32,7 @@ public:
     static constexpr const char* preferencesNotification = "lan.velmo.extension.preferences";
     static constexpr const char* testNotification = "lan.velmo.extension.test-notification";
     static constexpr const char* previewNotification = "lan.velmo.extension.preview";
+    static constexpr std::size_t announcedPreferencesLimit = 256 * 1024;
 
     // Observes from construction to destruction; main thread only.
     ExtensionStandIn();
@@ -51,6 +56,7 @@ private:
     void showBanner(const std::string& request);
     void preview(const foundation::Dictionary& request);
     void readPreferences();
+    foundation::Dictionary announcement(foundation::PropertyListRead::Status status) const;
 
     foundation::Dictionary preferences_;
 };
