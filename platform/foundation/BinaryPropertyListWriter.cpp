@@ -102,14 +102,14 @@ std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
     std::vector<std::uint64_t> references;
     if (const Data* data = value.asData())
         payloadBytes_ += data->bytes.size();
-    if (auto array = value.asArray()) {
+    if (const Array* array = value.arrayIfAny()) {
         references.reserve(array->size());
-        for (const Value& item : *array)
+        for (const Value& item : array->contents())
             references.push_back(flatten(item));
-    } else if (auto dictionary = value.asDictionary()) {
+    } else if (const Dictionary* dictionary = value.dictionaryIfAny()) {
         references.resize(2 * dictionary->size());
         std::size_t position = 0;
-        for (const auto& [key, item] : *dictionary) {
+        for (const auto& [key, item] : dictionary->contents()) {
             references[position] = flattenString(key, std::string_view(key));
             references[dictionary->size() + position] = flatten(item);
             ++position;

@@ -26,18 +26,22 @@ bool settled(const FileIdentity& identity, std::int64_t at) {
     return identity.lastChangeNanoseconds() + (wholeSeconds ? 2 * nanosecondsPerSecond : 0) < at;
 }
 
-// A change that keeps the identity is told by the bytes; a hash of them is enough to tell
-// that they changed, and costs no copy of a large file.
-std::size_t hashOf(std::string_view bytes) {
-    return std::hash<std::string_view>{}(bytes);
-}
-
+// Frozen, as every tree the cache keeps.
 std::optional<Dictionary> dictionaryIn(std::string_view bytes) {
     std::optional<Value> root = PropertyList::parse(bytes);
-    return root ? root->asDictionary() : std::nullopt;
+    std::optional<Dictionary> dictionary = root ? root->asDictionary() : std::nullopt;
+    if (dictionary)
+        dictionary->freeze();
+    return dictionary;
 }
 
 } // namespace
+
+// A change that keeps the identity is told by the bytes; a hash of them is enough to tell
+// that they changed, and costs no copy of a large file.
+std::size_t PropertyListCache::hashOf(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
+}
 
 std::int64_t PropertyListCache::coarseRealTime() {
     timespec now{};
@@ -55,41 +59,24 @@ PropertyListCache& PropertyListCache::shared() {
 
 SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
     MutexLocker lock(mutex_);
-    std::optional<std::string> bytesRead;
-    Entry* entry = current(path, bytesRead);
-    if (!entry)
-        return asShared(parseAfresh(path, true));
-    if (entry->status == PropertyListRead::Status::Dictionary && !entry->tree) {
-        // Written here, or read for a caller of its own: parsed now for every reader.
-        entry->tree = treeOf(*entry, bytesRead);
-        if (!entry->tree)
-            return asShared(parseAfresh(path, true));
-    }
-    return resultOf(*entry);
+    return readLocked(path);
 }
 
 PropertyListRead PropertyListCache::readOwn(const fs::path& path) {
     MutexLocker lock(mutex_);
-    std::optional<std::string> bytesRead;
-    Entry* entry = current(path, bytesRead);
-    if (!entry)
-        return parseAfresh(path, false);
-    if (entry->status != PropertyListRead::Status::Dictionary)
-        return {entry->status, Dictionary()};
-    if (entry->tree)
-        return {entry->status, entry->tree->deepCopy()};
-    std::optional<Dictionary> tree = treeOf(*entry, bytesRead);
-    return tree ? PropertyListRead{entry->status, std::move(*tree)} : parseAfresh(path, false);
+    SharedPropertyListRead shared = readLocked(path);
+    // The tree is frozen, so its copy is made as the caller goes on to use it.
+    return {shared.status, shared.hasDictionary() ? shared.dictionary.deepCopy() : Dictionary()};
 }
 
 PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
     MutexLocker lock(mutex_);
     std::optional<std::string> bytesRead;
     Entry* entry = current(path, bytesRead);
-    return entry ? entry->status : parseAfresh(path, false).status;
+    return entry ? entry->status : parseAfresh(path).status;
 }
 
-void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::string_view bytes,
+void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::size_t bytesHash,
                               std::optional<Dictionary> tree) {
     MutexLocker lock(mutex_);
     // NOTE: Taken after the file was moved into place, so another writer may have replaced
@@ -100,8 +87,10 @@ void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std:
         drop(path);
         return;
     }
+    if (tree)
+        tree->freeze();
     store({path, *identity, PropertyListRead::Status::Dictionary, std::move(tree), std::nullopt, 0},
-          startedAt, bytes);
+          startedAt, bytesHash);
 }
 
 void PropertyListCache::forget(const fs::path& path) {
@@ -147,14 +136,21 @@ PropertyListCache::Entry* PropertyListCache::current(const fs::path& path,
     return entry;
 }
 
-std::optional<Dictionary> PropertyListCache::treeOf(const Entry& entry,
-                                                    const std::optional<std::string>& bytesRead) {
-    if (entry.tree)
-        return entry.tree;
-    return bytesRead ? dictionaryIn(*bytesRead) : std::nullopt;
+SharedPropertyListRead PropertyListCache::readLocked(const fs::path& path) {
+    std::optional<std::string> bytesRead;
+    Entry* entry = current(path, bytesRead);
+    if (!entry)
+        return parseAfresh(path);
+    if (entry->status == PropertyListRead::Status::Dictionary && !entry->tree) {
+        // Written by a writer that kept no tree: parsed from the bytes read just now, if any.
+        entry->tree = bytesRead ? dictionaryIn(*bytesRead) : std::nullopt;
+        if (!entry->tree)
+            return parseAfresh(path);
+    }
+    return resultOf(*entry);
 }
 
-PropertyListRead PropertyListCache::parseAfresh(const fs::path& path, bool keepTree) {
+SharedPropertyListRead PropertyListCache::parseAfresh(const fs::path& path) {
     const std::int64_t startedAt = clock_();
     FileIdentity identity;
     // Over the size cap reads as unreadable, as does anything else that is not a file.
@@ -167,13 +163,16 @@ PropertyListRead PropertyListCache::parseAfresh(const fs::path& path, bool keepT
     }
     std::optional<Dictionary> tree = dictionaryIn(*bytes);
     auto status = tree ? PropertyListRead::Status::Dictionary : PropertyListRead::Status::Unreadable;
-    store({path, identity, status, keepTree ? tree : std::nullopt, std::nullopt, 0}, startedAt, *bytes);
-    return {status, tree ? std::move(*tree) : Dictionary()};
+    SharedPropertyListRead read{status, tree.value_or(Dictionary())};
+    // Hashed only when the check needs it.
+    store({path, identity, status, std::move(tree), std::nullopt, 0}, startedAt,
+          settled(identity, startedAt) ? 0 : hashOf(*bytes));
+    return read;
 }
 
-void PropertyListCache::store(Entry entry, std::int64_t startedAt, std::string_view bytes) {
+void PropertyListCache::store(Entry entry, std::int64_t startedAt, std::size_t bytesHash) {
     if (!settled(entry.identity, startedAt))
-        entry.unsettledHash = hashOf(bytes);
+        entry.unsettledHash = bytesHash;
     entry.lastUse = ++uses_;
     if (Entry* existing = find(entry.path)) {
         *existing = std::move(entry);
@@ -186,10 +185,6 @@ void PropertyListCache::store(Entry entry, std::int64_t startedAt, std::string_v
 
 SharedPropertyListRead PropertyListCache::resultOf(const Entry& entry) {
     return {entry.status, entry.tree.value_or(Dictionary())};
-}
-
-SharedPropertyListRead PropertyListCache::asShared(PropertyListRead read) {
-    return {read.status, std::move(read.dictionary)};
 }
 
 } // namespace foundation

@@ -33,10 +33,10 @@ public:
     static PropertyListCache& shared();
 
     // The file's status and, when it holds a dictionary, the dictionary, shared with
-    // every other reader: it must never be changed.
+    // every other reader: it is frozen and must never be changed.
     SharedPropertyListRead read(const std::filesystem::path& path);
-    // The same as a tree of the caller's own. A file that changed since the last read is
-    // parsed for the caller alone: the cache then keeps no second tree of it.
+    // The same as a tree of the caller's own: a deep copy of the frozen tree, which costs
+    // what the caller goes on to use of it.
     PropertyListRead readOwn(const std::filesystem::path& path);
     // The file's status alone: after a read or a write of the file as it is now, without
     // parsing it again.
@@ -44,10 +44,11 @@ public:
 
     // Noted before a write, for wrote().
     std::int64_t now() const { return clock_(); }
-    // After bytes were written to path (the write began at startedAt): the file holds a
-    // dictionary, and the tree, when given, is the one they hold. The cache owns that tree
-    // from now on: nobody may keep or change any container in it.
-    void wrote(const std::filesystem::path& path, std::int64_t startedAt, std::string_view bytes,
+    static std::size_t hashOf(std::string_view bytes);
+    // After bytes (of this hash) were written to path (the write began at startedAt): the
+    // file holds a dictionary, and the tree, when given, is the one they hold. The cache
+    // freezes it: nobody may change any container in it from now on.
+    void wrote(const std::filesystem::path& path, std::int64_t startedAt, std::size_t bytesHash,
                std::optional<Dictionary> tree);
     void forget(const std::filesystem::path& path);
 
@@ -69,13 +70,13 @@ private:
     // bytes had to be read to tell, they are left in `bytesRead`.
     Entry* current(const std::filesystem::path& path, std::optional<std::string>& bytesRead)
         VELMO_REQUIRES(mutex_);
-    // The entry's dictionary: its tree, else a parse of bytes read just now, else nothing.
-    static std::optional<Dictionary> treeOf(const Entry& entry, const std::optional<std::string>& bytesRead);
-    // Reads and parses the file; the cache keeps the tree only when keepTree says so.
-    PropertyListRead parseAfresh(const std::filesystem::path& path, bool keepTree) VELMO_REQUIRES(mutex_);
-    void store(Entry entry, std::int64_t startedAt, std::string_view bytes) VELMO_REQUIRES(mutex_);
+    SharedPropertyListRead readLocked(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
+    // Reads and parses the file, and keeps what it found.
+    SharedPropertyListRead parseAfresh(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
+    // bytesHash: of the bytes the entry describes, for an entry whose file may still
+    // change without a change of identity.
+    void store(Entry entry, std::int64_t startedAt, std::size_t bytesHash) VELMO_REQUIRES(mutex_);
     static SharedPropertyListRead resultOf(const Entry& entry);
-    static SharedPropertyListRead asShared(PropertyListRead read);
 
     Clock clock_;
     std::size_t maxEntries_;

@@ -47,16 +47,35 @@ std::string serialize(const Dictionary& dictionary, const fs::path& path) {
     return xml ? std::move(*xml) : PropertyList::serializeBinary(dictionary);
 }
 
-// Writes bytes already serialized; tree, when given, is the dictionary they hold, which
-// becomes the cache's tree of the file.
-Result<void> writeSerialized(const fs::path& path, std::string bytes, std::optional<Dictionary> tree) {
-    if (Result<void> kept = keepUnreadableFile(path); !kept)
-        return kept;
+// How the cache comes by the tree of a file just written.
+enum class TreeKept {
+    None,
+    // The caller's dictionary, which nobody else holds: frozen as it is.
+    Owned,
+    // A frozen copy, made once the bytes are gone, of a dictionary its holder may change.
+    Copied,
+};
+
+// Writes bytes already serialized from dictionary, which the cache keeps as `kept` says.
+Result<void> writeSerialized(const fs::path& path, std::string bytes, const Dictionary& dictionary,
+                             TreeKept kept) {
+    if (Result<void> keptBytes = keepUnreadableFile(path); !keptBytes)
+        return keptBytes;
     PropertyListCache& cache = PropertyListCache::shared();
     std::int64_t startedAt = cache.now();
     if (Result<void> written = FileSystem::writeAtomically(path, bytes); !written)
         return written;
-    cache.wrote(path, startedAt, bytes, std::move(tree));
+    std::size_t hash = PropertyListCache::hashOf(bytes);
+    bytes = std::string();
+    std::optional<Dictionary> tree;
+    if (kept == TreeKept::Copied) {
+        // The old tree goes first, so that no more than two trees are ever alive.
+        cache.forget(path);
+        tree = dictionary.frozenCopy();
+    } else if (kept == TreeKept::Owned) {
+        tree = dictionary;
+    }
+    cache.wrote(path, startedAt, hash, std::move(tree));
     return {};
 }
 
@@ -76,7 +95,7 @@ Dictionary fileVersions(const fs::path& path, const std::string& after) {
     return versions;
 }
 
-// owned: the dictionary becomes the cache's tree of the file.
+// owned: nobody else holds the dictionary, which becomes the cache's tree of the file.
 Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dictionary, bool owned) {
     std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
     if (!path)
@@ -85,7 +104,7 @@ Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dict
     Recorder& recorder = Recorder::shared();
     Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, bytes) : Dictionary();
     Result<void> written =
-        writeSerialized(*path, std::move(bytes), owned ? std::optional(dictionary) : std::nullopt);
+        writeSerialized(*path, std::move(bytes), dictionary, owned ? TreeKept::Owned : TreeKept::Copied);
     if (written)
         recorder.record(Recorder::kindFileWritten, std::string(devicePath), std::move(versions));
     return written;
@@ -145,7 +164,7 @@ PropertyListRead PropertyListFile::readHost(const fs::path& path) {
 }
 
 Result<void> PropertyListFile::writeHost(const fs::path& path, const Dictionary& dictionary) {
-    return writeSerialized(path, serialize(dictionary, path), std::nullopt);
+    return writeSerialized(path, serialize(dictionary, path), dictionary, TreeKept::None);
 }
 
 } // namespace foundation

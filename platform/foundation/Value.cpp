@@ -7,46 +7,113 @@
 
 namespace foundation {
 
-Array::Array() : items_(std::make_shared<Storage>()) {}
-Array::Array(std::initializer_list<Value> values) : items_(std::make_shared<Storage>(values)) {}
-Array::Array(Storage values) : items_(std::make_shared<Storage>(std::move(values))) {}
+template <> Array::Storage copyOfElements(const Array::Storage& elements) {
+    Array::Storage copy;
+    copy.reserve(elements.size());
+    for (const Value& value : elements)
+        copy.push_back(value.deepCopy());
+    return copy;
+}
+
+template <> Dictionary::Storage copyOfElements(const Dictionary::Storage& entries) {
+    Dictionary::Storage copy;
+    copy.reserve(entries.size());
+    for (const auto& [key, value] : entries)
+        copy.emplace_back(key, value.deepCopy());
+    return copy;
+}
+
+namespace {
+
+// A deep copy: of a frozen container or a lazy copy, a lazy copy of the frozen one; of
+// any other, contents of its own.
+template <typename Node, typename Container>
+Container deepCopyOf(const std::shared_ptr<Node>& node, Container (*made)(std::shared_ptr<Node>)) {
+    if (node->isFrozen())
+        return made(std::make_shared<Node>(std::shared_ptr<const Node>(node)));
+    if (node->isLazy())
+        return made(std::make_shared<Node>(node->source()));
+    return made(std::make_shared<Node>(copyOfElements(node->contents())));
+}
+
+// Freezes a container that nobody else may change; a lazy copy gives way to the frozen
+// container it copies, whose contents it would have.
+template <typename Node> void freezeNode(std::shared_ptr<Node>& node, auto freezeElement) {
+    if (node->isFrozen())
+        return;
+    if (node->isLazy()) {
+        node = std::const_pointer_cast<Node>(node->source());
+        return;
+    }
+    for (auto& element : node->items())
+        freezeElement(element);
+    node->markFrozen();
+}
+
+} // namespace
+
+Array::Array() : node_(std::make_shared<Node>()) {}
+Array::Array(std::initializer_list<Value> values) : node_(std::make_shared<Node>(Storage(values))) {}
+Array::Array(Storage values) : node_(std::make_shared<Node>(std::move(values))) {}
 
 void Array::append(Value value) {
-    items_->push_back(std::move(value));
+    node_->itemsToChange().push_back(std::move(value));
 }
 
 void Array::insert(std::size_t index, Value value) {
-    items_->insert(items_->begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
+    Storage& items = node_->itemsToChange();
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
 }
 
 void Array::removeAt(std::size_t index) {
-    items_->erase(items_->begin() + static_cast<std::ptrdiff_t>(index));
+    Storage& items = node_->itemsToChange();
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Array::set(std::size_t index, Value value) {
-    items_->at(index) = std::move(value);
+    node_->itemsToChange().at(index) = std::move(value);
 }
 
 Array Array::topLevelCopy() const {
-    return Array(*items_);
+    return Array(node_->items());
 }
 
 Array Array::deepCopy() const {
+    return deepCopyOf<Node, Array>(node_, [](std::shared_ptr<Node> node) { return Array(std::move(node)); });
+}
+
+void Array::freeze() {
+    freezeNode(node_, [](Value& value) { value.freeze(); });
+}
+
+Array Array::frozenCopy() const {
+    if (node_->isFrozen())
+        return *this;
+    if (node_->isLazy())
+        return Array(std::const_pointer_cast<Node>(node_->source()));
     Storage copy;
-    copy.reserve(items_->size());
-    for (const Value& value : *items_)
-        copy.push_back(value.deepCopy());
-    return Array(std::move(copy));
+    copy.reserve(node_->contents().size());
+    for (const Value& value : node_->contents())
+        copy.push_back(value.frozenCopy());
+    Array frozen(std::move(copy));
+    frozen.node_->markFrozen();
+    return frozen;
 }
 
 bool Array::operator==(const Array& other) const {
-    return isSameObject(other) || *items_ == *other.items_;
+    return isSameObject(other) || node_->contents() == other.node_->contents();
 }
 
 namespace {
 
 bool keyLess(const Dictionary::Entry& entry, std::string_view key) {
     return entry.first < key;
+}
+
+// The entry of key in entries sorted by key, if any.
+const Value* findIn(const Dictionary::Storage& entries, std::string_view key) {
+    auto found = std::lower_bound(entries.begin(), entries.end(), key, keyLess);
+    return found != entries.end() && found->first == key ? &found->second : nullptr;
 }
 
 // Sorted by key; of a run of equal keys, only the one that `keepLast` says stays. Parsed
@@ -76,14 +143,13 @@ void sortAndMerge(Dictionary::Storage& entries, bool keepLast) {
 
 } // namespace
 
-Dictionary::Dictionary() : entries_(std::make_shared<Storage>()) {}
+Dictionary::Dictionary() : node_(std::make_shared<Node>()) {}
 
-Dictionary::Dictionary(Storage sortedEntries)
-    : entries_(std::make_shared<Storage>(std::move(sortedEntries))) {}
+Dictionary::Dictionary(Storage sortedEntries) : node_(std::make_shared<Node>(std::move(sortedEntries))) {}
 
 Dictionary::Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries)
     : Dictionary(Storage(entries.begin(), entries.end())) {
-    sortAndMerge(*entries_, false);
+    sortAndMerge(node_->items(), false);
 }
 
 Dictionary Dictionary::fromEntries(Storage entries) {
@@ -91,42 +157,43 @@ Dictionary Dictionary::fromEntries(Storage entries) {
     return Dictionary(std::move(entries));
 }
 
-Dictionary::Storage::const_iterator Dictionary::lowerBound(std::string_view key) const {
-    return std::lower_bound(entries_->begin(), entries_->end(), key, keyLess);
+bool Dictionary::contains(std::string_view key) const {
+    return findIn(node_->contents(), key) != nullptr;
 }
 
 const Value* Dictionary::find(std::string_view key) const {
-    auto found = lowerBound(key);
-    return found != entries_->end() && found->first == key ? &found->second : nullptr;
+    return findIn(node_->items(), key);
 }
 
 Value* Dictionary::find(std::string_view key) {
-    return const_cast<Value*>(std::as_const(*this).find(key));
+    return const_cast<Value*>(findIn(node_->items(), key));
 }
 
 void Dictionary::set(std::string key, Value value) {
+    Storage& entries = node_->itemsToChange();
     // Entries that come in key order, as a parse or a copy gives them, go on at the end.
-    if (entries_->empty() || entries_->back().first < key) {
-        entries_->emplace_back(std::move(key), std::move(value));
+    if (entries.empty() || entries.back().first < key) {
+        entries.emplace_back(std::move(key), std::move(value));
         return;
     }
-    auto position = entries_->begin() + (lowerBound(key) - entries_->cbegin());
-    if (position != entries_->end() && position->first == key)
+    auto position = std::lower_bound(entries.begin(), entries.end(), key, keyLess);
+    if (position != entries.end() && position->first == key)
         position->second = std::move(value);
     else
-        entries_->emplace(position, std::move(key), std::move(value));
+        entries.emplace(position, std::move(key), std::move(value));
 }
 
 bool Dictionary::remove(std::string_view key) {
-    auto found = lowerBound(key);
-    if (found == entries_->end() || found->first != key)
+    Storage& entries = node_->itemsToChange();
+    auto found = std::lower_bound(entries.begin(), entries.end(), key, keyLess);
+    if (found == entries.end() || found->first != key)
         return false;
-    entries_->erase(found);
+    entries.erase(found);
     return true;
 }
 
 std::optional<std::string> Dictionary::string(std::string_view key) const {
-    const Value* value = find(key);
+    const Value* value = findIn(node_->contents(), key);
     if (!value || !value->asString())
         return std::nullopt;
     return *value->asString();
@@ -144,26 +211,41 @@ std::optional<Dictionary> Dictionary::dictionary(std::string_view key) const {
 
 std::vector<std::string> Dictionary::keys() const {
     std::vector<std::string> result;
-    result.reserve(entries_->size());
-    for (const auto& entry : *entries_)
+    result.reserve(node_->contents().size());
+    for (const auto& entry : node_->contents())
         result.push_back(entry.first);
     return result;
 }
 
 Dictionary Dictionary::topLevelCopy() const {
-    return Dictionary(Storage(*entries_));
+    return Dictionary(Storage(node_->items()));
 }
 
 Dictionary Dictionary::deepCopy() const {
+    return deepCopyOf<Node, Dictionary>(
+        node_, [](std::shared_ptr<Node> node) { return Dictionary(std::move(node)); });
+}
+
+void Dictionary::freeze() {
+    freezeNode(node_, [](Entry& entry) { entry.second.freeze(); });
+}
+
+Dictionary Dictionary::frozenCopy() const {
+    if (node_->isFrozen())
+        return *this;
+    if (node_->isLazy())
+        return Dictionary(std::const_pointer_cast<Node>(node_->source()));
     Storage copy;
-    copy.reserve(entries_->size());
-    for (const auto& [key, value] : *entries_)
-        copy.emplace_back(key, value.deepCopy());
-    return Dictionary(std::move(copy));
+    copy.reserve(node_->contents().size());
+    for (const auto& [key, value] : node_->contents())
+        copy.emplace_back(key, value.frozenCopy());
+    Dictionary frozen(std::move(copy));
+    frozen.node_->markFrozen();
+    return frozen;
 }
 
 bool Dictionary::operator==(const Dictionary& other) const {
-    return isSameObject(other) || *entries_ == *other.entries_;
+    return isSameObject(other) || node_->contents() == other.node_->contents();
 }
 
 std::optional<std::int64_t> Value::asInteger() const {
@@ -265,6 +347,21 @@ Value Value::deepCopy() const {
         return array->deepCopy();
     if (const foundation::Dictionary* dictionary = dictionaryIfAny())
         return dictionary->deepCopy();
+    return *this;
+}
+
+void Value::freeze() {
+    if (auto* array = std::get_if<foundation::Array>(&storage_))
+        array->freeze();
+    else if (auto* dictionary = std::get_if<foundation::Dictionary>(&storage_))
+        dictionary->freeze();
+}
+
+Value Value::frozenCopy() const {
+    if (const foundation::Array* array = arrayIfAny())
+        return array->frozenCopy();
+    if (const foundation::Dictionary* dictionary = dictionaryIfAny())
+        return dictionary->frozenCopy();
     return *this;
 }
 

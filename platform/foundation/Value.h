@@ -3,7 +3,10 @@
 // Property-list values. Arrays and dictionaries are shared, mutable containers:
 // copying a Value, an Array or a Dictionary shares the container, as screens that
 // hand each other the same lists and rules expect. deepCopy() and topLevelCopy()
-// make new containers.
+// make new containers. A tree can be frozen for good (ContainerNode), after which a
+// deep copy of it costs only what is used of the copy.
+
+#include "platform/foundation/ContainerNode.h"
 
 #include <compare>
 #include <concepts>
@@ -57,14 +60,24 @@ public:
     Storage::iterator begin();
     Storage::iterator end();
 
+    // The elements for a walk that only reads them and keeps no handle to a nested
+    // container: a copy not yet made is read where its elements lie.
+    const Storage& contents() const;
+
     // A new array holding the same elements (nested containers stay shared).
     Array topLevelCopy() const;
     Array deepCopy() const;
+    // See Dictionary.
+    void freeze();
+    Array frozenCopy() const;
     bool isSameObject(const Array& other) const;
     bool operator==(const Array& other) const;
 
 private:
-    std::shared_ptr<Storage> items_;
+    using Node = ContainerNode<Storage>;
+    explicit Array(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+
+    std::shared_ptr<Node> node_;
 };
 
 // Entries are kept sorted by key in one flat vector: a parsed tree builds each
@@ -99,18 +112,27 @@ public:
     // In the order of the keys.
     Storage::const_iterator begin() const;
     Storage::const_iterator end() const;
+    // See Array::contents.
+    const Storage& contents() const;
 
     Dictionary topLevelCopy() const;
     Dictionary deepCopy() const;
+    // From now on the tree never changes: a deep copy of it shares its containers until
+    // the copy's owner uses them. Only for a tree that no other holder may still change;
+    // a lazy copy in it is replaced by the frozen container it copies.
+    void freeze();
+    // A frozen tree with the same contents: containers already frozen are shared, the
+    // others copied.
+    Dictionary frozenCopy() const;
     bool isSameObject(const Dictionary& other) const;
     bool operator==(const Dictionary& other) const;
 
 private:
+    using Node = ContainerNode<Storage>;
     explicit Dictionary(Storage sortedEntries);
-    // The first entry whose key is not less than key.
-    Storage::const_iterator lowerBound(std::string_view key) const;
+    explicit Dictionary(std::shared_ptr<Node> node) : node_(std::move(node)) {}
 
-    std::shared_ptr<Storage> entries_;
+    std::shared_ptr<Node> node_;
 };
 
 class Value {
@@ -158,6 +180,9 @@ public:
     double doubleValue() const;
 
     Value deepCopy() const;
+    // See Dictionary.
+    void freeze();
+    Value frozenCopy() const;
     // Deep equality; integers and reals compare by numeric value.
     bool operator==(const Value& other) const;
 
@@ -167,62 +192,68 @@ private:
         storage_;
 };
 
+template <> Array::Storage copyOfElements(const Array::Storage& elements);
+template <> Dictionary::Storage copyOfElements(const Dictionary::Storage& entries);
+
 inline std::size_t Array::size() const {
-    return items_->size();
+    return node_->contents().size();
 }
 inline bool Array::empty() const {
-    return items_->empty();
+    return node_->contents().empty();
 }
 inline const Value& Array::at(std::size_t index) const {
-    return items_->at(index);
+    return node_->items().at(index);
 }
 inline Value& Array::at(std::size_t index) {
-    return items_->at(index);
+    return node_->items().at(index);
 }
 inline const Value& Array::operator[](std::size_t index) const {
-    return (*items_)[index];
+    return node_->items()[index];
 }
 inline Value& Array::operator[](std::size_t index) {
-    return (*items_)[index];
+    return node_->items()[index];
 }
 inline void Array::clear() {
-    items_->clear();
+    node_->itemsToChange().clear();
 }
 inline Array::Storage::const_iterator Array::begin() const {
-    return items_->begin();
+    return node_->items().cbegin();
 }
 inline Array::Storage::const_iterator Array::end() const {
-    return items_->end();
+    return node_->items().cend();
 }
 inline Array::Storage::iterator Array::begin() {
-    return items_->begin();
+    return node_->items().begin();
 }
 inline Array::Storage::iterator Array::end() {
-    return items_->end();
+    return node_->items().end();
+}
+inline const Array::Storage& Array::contents() const {
+    return node_->contents();
 }
 inline bool Array::isSameObject(const Array& other) const {
-    return items_ == other.items_;
+    return node_ == other.node_;
 }
 inline std::size_t Dictionary::size() const {
-    return entries_->size();
+    return node_->contents().size();
 }
 inline bool Dictionary::empty() const {
-    return entries_->empty();
-}
-inline bool Dictionary::contains(std::string_view key) const {
-    return find(key) != nullptr;
+    return node_->contents().empty();
 }
 inline void Dictionary::clear() {
-    entries_->clear();
+    node_->itemsToChange().clear();
 }
 inline Dictionary::Storage::const_iterator Dictionary::begin() const {
-    return entries_->begin();
+    return node_->items().cbegin();
 }
 inline Dictionary::Storage::const_iterator Dictionary::end() const {
-    return entries_->end();
+    return node_->items().cend();
+}
+inline const Dictionary::Storage& Dictionary::contents() const {
+    return node_->contents();
 }
 inline bool Dictionary::isSameObject(const Dictionary& other) const {
-    return entries_ == other.entries_;
+    return node_ == other.node_;
 }
 
 } // namespace foundation

@@ -27,9 +27,7 @@ nlohmann::json jsonAtDepth(const Value& value, int depth) {
         return Base64::encode(value.asData()->bytes);
     case Value::Type::Array: {
         nlohmann::json array = nlohmann::json::array();
-        // Held here: a loop over the optional's contents would outlive the optional.
-        const Array elements = *value.asArray();
-        for (const Value& element : elements)
+        for (const Value& element : value.arrayIfAny()->contents())
             array.push_back(jsonAtDepth(element, depth + 1));
         return array;
     }
@@ -37,8 +35,7 @@ nlohmann::json jsonAtDepth(const Value& value, int depth) {
         break;
     }
     nlohmann::json object = nlohmann::json::object();
-    const Dictionary entries = *value.asDictionary();
-    for (const auto& [key, element] : entries)
+    for (const auto& [key, element] : value.dictionaryIfAny()->contents())
         object[key] = jsonAtDepth(element, depth + 1);
     return object;
 }

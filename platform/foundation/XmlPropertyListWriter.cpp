@@ -221,7 +221,7 @@ bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
             return true;
         }
         output_ += "<array>\n";
-        for (const Value& item : array) {
+        for (const Value& item : array.contents()) {
             if (!appendValue(item, level + 1))
                 return false;
         }
@@ -237,7 +237,7 @@ bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
             return true;
         }
         output_ += "<dict>\n";
-        for (const auto& [key, item] : dictionary) {
+        for (const auto& [key, item] : dictionary.contents()) {
             if (!appendText("key", key, level + 1) || !appendValue(item, level + 1))
                 return false;
         }

@@ -102,13 +102,13 @@ TEST_F(PropertyListCacheTest, AWrittenTreeIsTheFilesUntilAnotherWriterChangesIt)
         std::int64_t startedAt = cache.now();
         put(before);
         Dictionary written = before.deepCopy();
-        cache.wrote(hostPath(), startedAt, xmlOf(before), written);
+        cache.wrote(hostPath(), startedAt, PropertyListCache::hashOf(xmlOf(before)), written);
         EXPECT_TRUE(cache.read(hostPath()).dictionary.isSameObject(written));
 
         // A write whose tree stays with its writer: the next read parses what was written.
         startedAt = cache.now();
         put(after);
-        cache.wrote(hostPath(), startedAt, xmlOf(after), std::nullopt);
+        cache.wrote(hostPath(), startedAt, PropertyListCache::hashOf(xmlOf(after)), std::nullopt);
         EXPECT_EQ(cache.read(hostPath()).dictionary, after);
 
         testsupport::filechanges::writeInPlace(hostPath(), xmlOf(before));

@@ -28,6 +28,46 @@ TEST(Value, CopiesShareContainersAndDeepCopiesDoNot) {
     EXPECT_EQ(document.array("Enabled")->size(), 1u);
 }
 
+// A file's parsed tree is frozen and shared by every reader; each caller's deep copy of it
+// must behave as a tree of its own, however little of it the caller has touched so far.
+TEST(Value, ADeepCopyOfAFrozenTreeIsItsOwnerAlone) {
+    Dictionary frozen{{"Enabled", Array{Dictionary{{"sectionID", "a.b"}, {"items", Array{"one"}}},
+                                        Dictionary{{"sectionID", "c.d"}, {"items", Array{"two"}}}}},
+                      {"enabled", true}};
+    frozen.freeze();
+    const Dictionary original = frozen.deepCopy();
+
+    Dictionary mine = frozen.deepCopy();
+    Dictionary untouched = mine.deepCopy();
+    EXPECT_EQ(mine, frozen);
+    EXPECT_EQ(mine.array("Enabled")->size(), 2u);
+
+    // Handles into the copy share its containers, as with any tree.
+    Array enabled = *mine.array("Enabled");
+    Value second = enabled.at(1);
+    second.asDictionary()->array("items")->append("three");
+    enabled.at(0).asDictionary()->set("sectionID", "e.f");
+    mine.set("enabled", false);
+    EXPECT_EQ(mine.array("Enabled")->at(1).asDictionary()->array("items")->size(), 2u);
+    EXPECT_EQ(mine.array("Enabled")->at(0).asDictionary()->string("sectionID"), "e.f");
+
+    // Neither the frozen tree nor a copy made before the change sees it.
+    EXPECT_EQ(frozen, original);
+    EXPECT_EQ(untouched, original);
+    EXPECT_FALSE(untouched.array("Enabled")->isSameObject(*frozen.array("Enabled")));
+
+    // A frozen copy keeps what the copy holds now, shares what it left unchanged, and
+    // keeps none of its later changes.
+    Dictionary kept = mine.frozenCopy();
+    EXPECT_EQ(kept, mine);
+    enabled.removeAt(0);
+    EXPECT_EQ(kept.array("Enabled")->size(), 2u);
+    EXPECT_EQ(kept.array("Enabled")->at(0).asDictionary()->string("sectionID"), "e.f");
+    Dictionary partly = frozen.deepCopy();
+    partly.set("enabled", false);
+    EXPECT_TRUE(partly.frozenCopy().array("Enabled")->isSameObject(*frozen.array("Enabled")));
+}
+
 TEST(Value, TypedLookupTreatsWrongTypesAsAbsent) {
     Dictionary document{{"Enabled", "not a list"}, {"Disabled", Array{}}, {"name", 3}};
     EXPECT_FALSE(document.array("Enabled"));
