@@ -23,7 +23,7 @@ SearchableAppListController::SearchableAppListController()
     searchController_->setObscuresBackgroundDuringPresentation(false);
     searchController_->setDelegate(this);
     searchController_->searchBar()->setDelegate(this);
-    searchController_->searchBar()->setPlaceholder(Localization::string("Search"));
+    searchController_->searchBar()->setPlaceholder(localization::string("Search"));
     navigationItem().setSearchController(searchController_);
     navigationItem().setHidesSearchBarWhenScrolling(false);
 

@@ -24,7 +24,7 @@ VLMAppListViewController::make(std::shared_ptr<VLMAppSelecting> source) {
 }
 
 VLMAppListViewController::VLMAppListViewController() {
-    setTitle(Localization::string("Applications"));
+    setTitle(localization::string("Applications"));
 }
 
 void VLMAppListViewController::recieveAppList(const foundation::Dictionary& appList) {

@@ -10,6 +10,6 @@ foundation::Array KeywordFile::load() {
 }
 
 void KeywordFile::store(const foundation::Array& keywords) {
-    if (WrongTypedLists::keepBeforeSaving(path, {{keywordsKey, keywords}}, {keywordsKey}))
+    if (wrongtypedlists::keepBeforeSaving(path, {{keywordsKey, keywords}}, {keywordsKey}))
         (void)foundation::PropertyListFile::setValue(path, keywordsKey, keywords);
 }

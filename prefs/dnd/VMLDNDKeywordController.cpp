@@ -17,7 +17,7 @@ const runtime::ClassRegistration<VMLDNDKeywordController> registration{"VMLDNDKe
 void VMLDNDKeywordController::viewDidLoad() {
     PSViewController::viewDidLoad();
     tableView_ = EditingTable::make(view()->frame().size, *this, reuseIdentifier);
-    setTitle(Localization::string("Set keyword"));
+    setTitle(localization::string("Set keyword"));
     setView(tableView_);
     updateItems();
 }
@@ -47,7 +47,7 @@ void VMLDNDKeywordController::refreshTable() {
 }
 
 std::optional<std::string> VMLDNDKeywordController::titleForHeaderInSection(UITableView&, int) {
-    return Localization::string("Keyword List");
+    return localization::string("Keyword List");
 }
 
 int VMLDNDKeywordController::numberOfRowsInSection(UITableView&, int) {
@@ -60,7 +60,7 @@ VMLDNDKeywordController::cellForRowAtIndexPath(UITableView& tableView, const NSI
     const bool isKeyword = isKeywordRow(indexPath);
     const std::string* keyword = isKeyword ? data_[indexPath.row].asString() : nullptr;
     cell->textLabel()->setText(isKeyword ? (keyword ? *keyword : std::string())
-                                         : Localization::string("New"));
+                                         : localization::string("New"));
     // Cells are reused between keyword rows and the "New" row, so both set the colour.
     cell->setTextColorFollowsTintColor(!isKeyword);
     return cell;
@@ -115,7 +115,7 @@ bool VMLDNDKeywordController::isKeywordRow(const NSIndexPath& indexPath) const {
 void VMLDNDKeywordController::presentAddAlert() {
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     presentViewController(
-        TextEntryAlert::make(weakSelf, "Add penetrating keywords", std::string(), "OK",
+        textentryalert::make(weakSelf, "Add penetrating keywords", std::string(), "OK",
                              [weakSelf](const std::string& text) {
                                  if (auto self = weakSelf.lock())
                                      static_cast<VMLDNDKeywordController&>(*self).addKeyword(text);

@@ -48,13 +48,13 @@ void FilterRuleEditor::refreshTable() {
 }
 
 std::string FilterRuleEditor::label(const std::optional<std::string>& value) {
-    return value ? Localization::string(*value) : std::string();
+    return value ? localization::string(*value) : std::string();
 }
 
 std::string FilterRuleEditor::fieldLine(const Field& field, const foundation::Dictionary& target,
                                         const std::optional<std::string>& shownWhenAbsent) {
     std::optional<std::string> value = target.string(field.key);
-    return Localization::string(field.labelKey) + " : " + label(value ? value : shownWhenAbsent);
+    return localization::string(field.labelKey) + " : " + label(value ? value : shownWhenAbsent);
 }
 
 std::shared_ptr<UITableViewCell> FilterRuleEditor::cellWithTitle(const NSIndexPath& indexPath,

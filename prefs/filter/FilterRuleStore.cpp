@@ -77,7 +77,7 @@ foundation::Result<void> FilterRuleStore::write(const Dictionary& document) {
 
 foundation::Result<void> FilterRuleStore::keepWhatASaveReplaces(const Dictionary& document) {
     if (foundation::Result<void> kept =
-            WrongTypedLists::keepBeforeSaving(mainFilePath, document, {enabledKey, disabledKey});
+            wrongtypedlists::keepBeforeSaving(mainFilePath, document, {enabledKey, disabledKey});
         !kept)
         return kept;
     return foundation::PropertyListFile::keepBeforeReplacing(

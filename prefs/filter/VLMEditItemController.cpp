@@ -43,7 +43,7 @@ foundation::Dictionary VLMEditItemController::itemToEdit() {
 }
 
 std::optional<std::string> VLMEditItemController::titleForHeaderInSection(UITableView&, int) {
-    return Localization::string("Item setting");
+    return localization::string("Item setting");
 }
 
 int VLMEditItemController::numberOfRowsInSection(UITableView&, int) {
@@ -56,7 +56,7 @@ std::shared_ptr<UITableViewCell> VLMEditItemController::cellForRowAtIndexPath(UI
     if (row < itemFields.size())
         return cellWithTitle(indexPath, fieldLine(itemFields[row], item_));
     // The keyword is shown as stored, never translated.
-    return cellWithTitle(indexPath, Localization::string(keywordKey) + " : " +
+    return cellWithTitle(indexPath, localization::string(keywordKey) + " : " +
                                         item_.string(keywordKey).value_or(std::string()));
 }
 
@@ -69,7 +69,7 @@ void VLMEditItemController::didSelectRowAtIndexPath(UITableView&, const NSIndexP
 }
 
 void VLMEditItemController::presentKeywordDialog(const NSIndexPath& indexPath) {
-    presentForRow(TextEntryAlert::make(weak_from_this(), "Edit keyword",
+    presentForRow(textentryalert::make(weak_from_this(), "Edit keyword",
                                        item_.string(keywordKey).value_or(std::string()), "Confirm",
                                        [this, alive = weak_from_this()](const std::string& text) {
                                            if (alive.lock())

@@ -28,7 +28,7 @@ VLMEditTableController::VLMEditTableController()
     : FilterRuleEditor(reuseIdentifier, UITableViewCellStyle::Subtitle) {}
 
 std::optional<std::string> VLMEditTableController::titleForHeaderInSection(UITableView&, int) {
-    return Localization::string("Condition Setting");
+    return localization::string("Condition Setting");
 }
 
 int VLMEditTableController::numberOfRowsInSection(UITableView&, int) {
@@ -44,13 +44,13 @@ std::shared_ptr<UITableViewCell> VLMEditTableController::cellForRowAtIndexPath(U
             cellWithTitle(indexPath, fieldLine(ruleFields[row], rule,
                                                row == actionRow ? std::optional<std::string>(defaultAction)
                                                                 : std::nullopt));
-        cell->detailTextLabel()->setText(Localization::string("Click to change"));
+        cell->detailTextLabel()->setText(localization::string("Click to change"));
         cell->detailTextLabel()->setTextColor(UIColor::grayColor());
         return cell;
     }
     if (isItemRow(row))
         return cellWithTitle(indexPath, itemLine(static_cast<std::size_t>(row - fieldRowCount)));
-    auto cell = cellWithTitle(indexPath, Localization::string("New"));
+    auto cell = cellWithTitle(indexPath, localization::string("New"));
     cell->setTextColorFollowsTintColor(true);
     return cell;
 }

@@ -49,10 +49,10 @@ VLMFilterTableController::VLMFilterTableController() {
     // Asking for the view's size loads the view, and viewDidLoad loads the document.
     tableView_ =
         EditingTable::make(view()->frame().size, *this, reuseIdentifier, UITableViewCellStyle::Subtitle);
-    setTitle(Localization::string("Notification Filter"));
+    setTitle(localization::string("Notification Filter"));
     view()->addSubview(tableView_);
     sections_ = {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey};
-    sectionTitles_ = {Localization::string("Vaild"), Localization::string("Invalid")};
+    sectionTitles_ = {localization::string("Vaild"), localization::string("Invalid")};
 }
 
 void VLMFilterTableController::viewDidLoad() {
@@ -63,7 +63,7 @@ void VLMFilterTableController::viewDidLoad() {
 void VLMFilterTableController::viewWillAppear(bool animated) {
     PSViewController::viewWillAppear(animated);
     navigationItem().setRightBarButtonItem(
-        std::make_shared<UIBarButtonItem>(Localization::string("New"), UIBarButtonItemStyle::Plain,
+        std::make_shared<UIBarButtonItem>(localization::string("New"), UIBarButtonItemStyle::Plain,
                                           [this, alive = weak_from_this()](UIBarButtonItem&) {
                                               if (alive.lock())
                                                   createNew();
@@ -130,7 +130,7 @@ VLMFilterTableController::cellForRowAtIndexPath(UITableView& tableView, const NS
     auto cell = tableView.dequeueReusableCellWithIdentifier(reuseIdentifier, indexPath);
     const std::optional<std::string> identifier = identifierAt(indexPath);
     cell->textLabel()->setText(appNameFor(identifier));
-    cell->detailTextLabel()->setText(Localization::string("Click to change"));
+    cell->detailTextLabel()->setText(localization::string("Click to change"));
     cell->detailTextLabel()->setTextColor(UIColor::grayColor());
     cell->imageView()->setImage(identifier ? UIImage::applicationIconImageForBundleIdentifier(
                                                  *identifier, 0, UIScreen::mainScreen().scale())
@@ -207,7 +207,7 @@ void VLMFilterTableController::showReminder() {
 
     auto dialog = std::make_shared<ModalDialogView>();
     dialog->setContainerView(content);
-    dialog->setButtonTitles({Localization::string("Do not remind again"), Localization::string("OK")});
+    dialog->setButtonTitles({localization::string("Do not remind again"), localization::string("OK")});
     dialog->setOnButtonTouchUpInside([](ModalDialogView& shown, int buttonIndex) {
         if (buttonIndex == declineButton)
             FilterRuleStore::declineReminder();

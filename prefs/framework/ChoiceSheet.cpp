@@ -6,16 +6,16 @@
 
 std::shared_ptr<UIAlertController>
 ChoiceSheet::make(std::string_view titleKey, const std::vector<std::string>& values, OnChoice onChoice) {
-    auto sheet = UIAlertController::alertControllerWithTitle(Localization::string(titleKey), std::nullopt,
+    auto sheet = UIAlertController::alertControllerWithTitle(localization::string(titleKey), std::nullopt,
                                                              UIAlertControllerStyle::ActionSheet);
     for (const std::string& value : values) {
         sheet->addAction(UIAlertAction::actionWithTitle(
-            Localization::string(value), UIAlertActionStyle::Default, [value, onChoice](UIAlertAction&) {
+            localization::string(value), UIAlertActionStyle::Default, [value, onChoice](UIAlertAction&) {
                 if (onChoice)
                     onChoice(value);
             }));
     }
     sheet->addAction(
-        UIAlertAction::actionWithTitle(Localization::string("Cancel"), UIAlertActionStyle::Cancel));
+        UIAlertAction::actionWithTitle(localization::string("Cancel"), UIAlertActionStyle::Cancel));
     return sheet;
 }

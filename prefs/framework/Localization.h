@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
-class Localization {
-public:
-    static constexpr const char* bundlePath = "/Library/PreferenceBundles/VelmoPrefs.bundle";
-    static constexpr const char* table = "Root";
+namespace localization {
 
-    static std::string string(std::string_view key);
-};
+inline constexpr const char* bundlePath = "/Library/PreferenceBundles/VelmoPrefs.bundle";
+inline constexpr const char* table = "Root";
+
+std::string string(std::string_view key);
+
+} // namespace localization

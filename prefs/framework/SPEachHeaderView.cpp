@@ -34,7 +34,7 @@ double fontSize(const PaneSettings& settings, std::string_view key, double fallb
 
 std::string localizedText(const PaneSettings& settings, std::string_view key) {
     auto text = settings.string(key);
-    return text ? Localization::string(*text) : std::string();
+    return text ? localization::string(*text) : std::string();
 }
 
 // The PostScript name of the header font file; nullopt when there is none or it does

@@ -14,26 +14,19 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 class UIAlertController;
 class UIViewController;
 
-class TextEntryAlert {
-public:
-    using OnConfirm = std::function<void(const std::string& text)>;
+namespace textentryalert {
 
-    static constexpr std::string_view refusalKey = "This text holds a character that cannot be saved.";
+using OnConfirm = std::function<void(const std::string& text)>;
 
-    static std::shared_ptr<UIAlertController> make(std::weak_ptr<UIViewController> presenter,
-                                                   std::string_view titleKey, std::string text,
-                                                   std::string_view confirmKey, OnConfirm onConfirm);
+inline constexpr std::string_view refusalKey = "This text holds a character that cannot be saved.";
 
-private:
-    static std::shared_ptr<UIAlertController> make(std::weak_ptr<UIViewController> presenter,
-                                                   std::string_view titleKey, std::string text,
-                                                   std::string_view confirmKey, OnConfirm onConfirm,
-                                                   std::optional<std::string> message);
-};
+std::shared_ptr<UIAlertController> make(std::weak_ptr<UIViewController> presenter, std::string_view titleKey,
+                                        std::string text, std::string_view confirmKey, OnConfirm onConfirm);
+
+} // namespace textentryalert

@@ -158,13 +158,13 @@ void VLMSPSettingsController::respring() {
 
 void VLMSPSettingsController::presentRespringConfirmation(std::string_view titleKey) {
     auto alert = UIAlertController::alertControllerWithTitle(
-        Localization::string(titleKey), Localization::string("Are you confirming respring?"),
+        localization::string(titleKey), localization::string("Are you confirming respring?"),
         UIAlertControllerStyle::Alert);
-    alert->addAction(UIAlertAction::actionWithTitle(Localization::string("Respring"),
+    alert->addAction(UIAlertAction::actionWithTitle(localization::string("Respring"),
                                                     UIAlertActionStyle::Destructive,
                                                     [](UIAlertAction&) { respringDevice(); }));
     alert->addAction(
-        UIAlertAction::actionWithTitle(Localization::string("Cancel"), UIAlertActionStyle::Cancel));
+        UIAlertAction::actionWithTitle(localization::string("Cancel"), UIAlertActionStyle::Cancel));
     presentViewController(alert, true);
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/PropertyListFile.h"
 
-bool WrongTypedLists::replaced(const foundation::Dictionary& stored, const foundation::Dictionary& document,
-                               std::initializer_list<std::string_view> keys) {
+namespace wrongtypedlists {
+
+bool replaced(const foundation::Dictionary& stored, const foundation::Dictionary& document,
+              std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) {
         const foundation::Value* before = stored.find(key);
         if (!before || before->isArray())
@@ -15,9 +17,10 @@ bool WrongTypedLists::replaced(const foundation::Dictionary& stored, const found
     return false;
 }
 
-foundation::Result<void> WrongTypedLists::keepBeforeSaving(std::string_view devicePath,
-                                                           const foundation::Dictionary& document,
-                                                           std::initializer_list<std::string_view> keys) {
+foundation::Result<void> keepBeforeSaving(std::string_view devicePath, const foundation::Dictionary& document,
+                                          std::initializer_list<std::string_view> keys) {
     return foundation::PropertyListFile::keepBeforeReplacing(
         devicePath, [&](const foundation::Dictionary& stored) { return replaced(stored, document, keys); });
 }
+
+} // namespace wrongtypedlists

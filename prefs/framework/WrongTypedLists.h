@@ -11,15 +11,15 @@
 #include <initializer_list>
 #include <string_view>
 
-class WrongTypedLists {
-public:
-    // True when stored holds, under one of keys, a value that is no list and document
-    // holds something else there: saving document replaces it.
-    static bool replaced(const foundation::Dictionary& stored, const foundation::Dictionary& document,
-                         std::initializer_list<std::string_view> keys);
-    // Keeps the file's bytes when saving document replaces such a value of the file as it
-    // is now. An error when they could not be kept: the save must not go ahead then.
-    static foundation::Result<void> keepBeforeSaving(std::string_view devicePath,
-                                                     const foundation::Dictionary& document,
-                                                     std::initializer_list<std::string_view> keys);
-};
+namespace wrongtypedlists {
+
+// True when stored holds, under one of keys, a value that is no list and document
+// holds something else there: saving document replaces it.
+bool replaced(const foundation::Dictionary& stored, const foundation::Dictionary& document,
+              std::initializer_list<std::string_view> keys);
+// Keeps the file's bytes when saving document replaces such a value of the file as it
+// is now. An error when they could not be kept: the save must not go ahead then.
+foundation::Result<void> keepBeforeSaving(std::string_view devicePath, const foundation::Dictionary& document,
+                                          std::initializer_list<std::string_view> keys);
+
+} // namespace wrongtypedlists

@@ -15,7 +15,7 @@ foundation::Dictionary ReplacementFile::load() {
 }
 
 void ReplacementFile::save(const foundation::Dictionary& contents) {
-    if (WrongTypedLists::keepBeforeSaving(path, contents, {rulesKey}))
+    if (wrongtypedlists::keepBeforeSaving(path, contents, {rulesKey}))
         (void)foundation::PropertyListFile::write(path, contents);
 }
 
@@ -23,7 +23,7 @@ void ReplacementFile::appendRule(const std::string& sectionID) {
     foundation::Dictionary contents = load();
     rulesOf(contents).append(newRule(sectionID));
     // The fresh contents are nobody else's.
-    if (WrongTypedLists::keepBeforeSaving(path, contents, {rulesKey}))
+    if (wrongtypedlists::keepBeforeSaving(path, contents, {rulesKey}))
         (void)foundation::PropertyListFile::writeOwned(path, std::move(contents));
 }
 

@@ -91,7 +91,7 @@ void VLMReplaceItemController::selectApp(const std::string& identifier) {
 }
 
 std::optional<std::string> VLMReplaceItemController::titleForHeaderInSection(UITableView&, int) {
-    return Localization::string("Replacement Setting");
+    return localization::string("Replacement Setting");
 }
 
 int VLMReplaceItemController::numberOfRowsInSection(UITableView&, int) {
@@ -103,10 +103,10 @@ VLMReplaceItemController::cellForRowAtIndexPath(UITableView& tableView, const NS
     auto cell = tableView.dequeueReusableCellWithIdentifier(reuseIdentifier, indexPath);
     if (const EditorRow* row = editorRowAt(indexPath)) {
         const std::string value = valueOf(row->ruleKey);
-        const std::string shown = row->editing == Editing::Choice ? Localization::string(value) : value;
-        cell->textLabel()->setText(Localization::string(row->labelKey) + " : " + shown);
+        const std::string shown = row->editing == Editing::Choice ? localization::string(value) : value;
+        cell->textLabel()->setText(localization::string(row->labelKey) + " : " + shown);
     }
-    cell->detailTextLabel()->setText(Localization::string("Click to change"));
+    cell->detailTextLabel()->setText(localization::string("Click to change"));
     cell->detailTextLabel()->setTextColor(UIColor::grayColor());
     return cell;
 }
@@ -126,7 +126,7 @@ void VLMReplaceItemController::didSelectRowAtIndexPath(UITableView& tableView, c
         break;
     case Editing::Text:
         presentViewController(
-            TextEntryAlert::make(weak_from_this(), row->alertTitleKey, valueOf(key), "Confirm", store), true);
+            textentryalert::make(weak_from_this(), row->alertTitleKey, valueOf(key), "Confirm", store), true);
         break;
     case Editing::Application:
         pushController(VLMAppListViewController::make(*this));

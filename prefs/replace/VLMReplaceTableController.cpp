@@ -38,17 +38,17 @@ void VLMReplaceTableController::viewDidLoad() {
     PSViewController::viewDidLoad();
     tableView_ =
         EditingTable::make(view()->frame().size, *this, reuseIdentifier, UITableViewCellStyle::Subtitle);
-    setTitle(Localization::string("Notification Replacement"));
+    setTitle(localization::string("Notification Replacement"));
     setView(tableView_);
     sections_ = {ReplacementFile::rulesKey};
-    sectionTitles_ = {Localization::string("Setting")};
+    sectionTitles_ = {localization::string("Setting")};
     updateItems();
 }
 
 void VLMReplaceTableController::viewWillAppear(bool animated) {
     PSViewController::viewWillAppear(animated);
     navigationItem().setRightBarButtonItem(
-        std::make_shared<UIBarButtonItem>(Localization::string("New"), UIBarButtonItemStyle::Plain,
+        std::make_shared<UIBarButtonItem>(localization::string("New"), UIBarButtonItemStyle::Plain,
                                           [weakSelf = weak_from_this(), this](UIBarButtonItem&) {
                                               if (weakSelf.lock())
                                                   createNew();
@@ -112,7 +112,7 @@ VLMReplaceTableController::cellForRowAtIndexPath(UITableView& tableView, const N
     cell->imageView()->setImage(
         UIImage::applicationIconImageForBundleIdentifier(identifier, 0, UIScreen::mainScreen().scale()));
     cell->textLabel()->setText(fullAppList_.string(identifier).value_or(""));
-    cell->detailTextLabel()->setText(Localization::string("Click to change"));
+    cell->detailTextLabel()->setText(localization::string("Click to change"));
     cell->detailTextLabel()->setTextColor(UIColor::grayColor());
     return cell;
 }

@@ -7,8 +7,8 @@ std::shared_ptr<UIAlertController> NoticeAlert::make(std::string title, std::str
                                                      UIAlertActionStyle okStyle,
                                                      std::function<void()> afterOK) {
     auto alert = UIAlertController::alertControllerWithTitle(
-        std::move(title), Localization::string(messageKey), UIAlertControllerStyle::Alert);
-    alert->addAction(UIAlertAction::actionWithTitle(Localization::string("OK"), okStyle,
+        std::move(title), localization::string(messageKey), UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle(localization::string("OK"), okStyle,
                                                     [afterOK = std::move(afterOK)](UIAlertAction&) {
                                                         if (afterOK)
                                                             afterOK();

@@ -75,7 +75,7 @@ SettingsTransfer::readPickedDocument(const std::vector<std::string>& urls) {
 }
 
 std::string SettingsTransfer::presetAddress() {
-    auto bundle = foundation::Bundle::atDevicePath(Localization::bundlePath);
+    auto bundle = foundation::Bundle::atDevicePath(localization::bundlePath);
     auto address = bundle ? bundle->infoDictionary().string(presetAddressKey) : std::nullopt;
     return address.value_or(defaultPresetAddress);
 }

@@ -48,7 +48,7 @@ VLMRootListController::~VLMRootListController() {
 }
 
 std::shared_ptr<foundation::Bundle> VLMRootListController::resourceBundle() {
-    return foundation::Bundle::atDevicePath(Localization::bundlePath);
+    return foundation::Bundle::atDevicePath(localization::bundlePath);
 }
 
 const PSSpecifierList& VLMRootListController::specifiers() {
@@ -63,7 +63,7 @@ const PSSpecifierList& VLMRootListController::specifiers() {
 void VLMRootListController::viewWillAppear(bool animated) {
     VLMSPSettingsController::viewWillAppear(animated);
     navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-        Localization::string("Respring"), UIBarButtonItemStyle::Plain,
+        localization::string("Respring"), UIBarButtonItemStyle::Plain,
         // The item lives in this pane's navigation item, so it must not keep the pane.
         [pane = std::weak_ptr(std::static_pointer_cast<VLMRootListController>(shared_from_this()))](
             UIBarButtonItem&) {
@@ -121,7 +121,7 @@ void VLMRootListController::importSettings() {
 void VLMRootListController::importFromServer() {
     auto preset = SettingsTransfer::downloadPreset();
     if (!preset) {
-        presentViewController(NoticeAlert::make(Localization::string("Velmo"),
+        presentViewController(NoticeAlert::make(localization::string("Velmo"),
                                                 "Connect to the server failed, please try again later!",
                                                 UIAlertActionStyle::Destructive),
                               true);

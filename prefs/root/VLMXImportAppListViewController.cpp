@@ -54,7 +54,7 @@ std::weak_ptr<VLMXImportAppListViewController> VLMXImportAppListViewController::
 void VLMXImportAppListViewController::installTitleButton() {
     auto button = std::make_shared<UIButton>(UIButtonType::Custom);
     button->setFrame(titleButtonFrame);
-    button->setTitle(Localization::string("  Confirm  "));
+    button->setTitle(localization::string("  Confirm  "));
     applyPrimaryStyle(*button);
     button->addAction(UIControlEventTouchUpInside, [screen = weakScreen()](UIControl& sender) {
         if (auto shown = screen.lock())
@@ -66,7 +66,7 @@ void VLMXImportAppListViewController::installTitleButton() {
 void VLMXImportAppListViewController::viewWillAppear(bool animated) {
     PSViewController::viewWillAppear(animated);
     navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-        Localization::string("Check/Uncheck All"), UIBarButtonItemStyle::Plain,
+        localization::string("Check/Uncheck All"), UIBarButtonItemStyle::Plain,
         [screen = weakScreen()](UIBarButtonItem&) {
             if (auto shown = screen.lock())
                 shown->checkAll();
@@ -133,21 +133,21 @@ void VLMXImportAppListViewController::updateSwitch(const UISwitch& sender) {
 
 void VLMXImportAppListViewController::clickTitleButton(const UIButton&) {
     auto alert = UIAlertController::alertControllerWithTitle(
-        dialogTitle, Localization::string("Please choose a merge type"), UIAlertControllerStyle::Alert);
-    alert->addAction(UIAlertAction::actionWithTitle(Localization::string("Overwrite"),
+        dialogTitle, localization::string("Please choose a merge type"), UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle(localization::string("Overwrite"),
                                                     UIAlertActionStyle::Destructive,
                                                     [screen = weakScreen()](UIAlertAction&) {
                                                         if (auto shown = screen.lock())
                                                             shown->overwriteSettings();
                                                     }));
-    alert->addAction(UIAlertAction::actionWithTitle(Localization::string("Append"),
+    alert->addAction(UIAlertAction::actionWithTitle(localization::string("Append"),
                                                     UIAlertActionStyle::Destructive,
                                                     [screen = weakScreen()](UIAlertAction&) {
                                                         if (auto shown = screen.lock())
                                                             shown->appendSettings();
                                                     }));
     alert->addAction(
-        UIAlertAction::actionWithTitle(Localization::string("Cancel"), UIAlertActionStyle::Cancel));
+        UIAlertAction::actionWithTitle(localization::string("Cancel"), UIAlertActionStyle::Cancel));
     presentViewController(alert, true);
 }
 
