@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path bundle = device.root() / "Fuzz.bundle";
     fuzzing::FuzzDevice::writeHostFile(bundle / "Info.plist", bytes);
     fuzzing::FuzzDevice::writeHostFile(bundle / "en.lproj" / "Root.strings", bytes);
-    for (const char* path : {FilterRuleStore::mainFilePath, ReplacementFile::path, KeywordFile::path})
+    for (const char* path : {FilterRuleStore::mainFilePath, ReplacementFile::path, keywordfile::path})
         fuzzing::FuzzDevice::writeDeviceFile(path, bytes);
 
     const foundation::PropertyListRead read = foundation::PropertyListFile::readHost(bundle / "Info.plist");
@@ -73,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadBundle(bundle);
     loadFilterRules();
     loadReplacements();
-    (void)KeywordFile::load();
+    (void)keywordfile::load();
     return 0;
 }

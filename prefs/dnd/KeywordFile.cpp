@@ -3,13 +3,17 @@
 #include "platform/foundation/PropertyListFile.h"
 #include "prefs/framework/WrongTypedLists.h"
 
-foundation::Array KeywordFile::load() {
+namespace keywordfile {
+
+foundation::Array load() {
     std::optional<foundation::Value> keywords =
         foundation::PropertyListFile::readShared(path).valueCopy(keywordsKey);
     return keywords ? keywords->asArray().value_or(foundation::Array{}) : foundation::Array{};
 }
 
-void KeywordFile::store(const foundation::Array& keywords) {
+void store(const foundation::Array& keywords) {
     if (wrongtypedlists::keepBeforeSaving(path, {{keywordsKey, keywords}}, {keywordsKey}))
         (void)foundation::PropertyListFile::setValue(path, keywordsKey, keywords);
 }
+
+} // namespace keywordfile

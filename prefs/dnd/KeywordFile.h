@@ -8,15 +8,16 @@
 #include "contract/Names.h"
 #include "platform/foundation/Value.h"
 
-class KeywordFile {
-public:
-    static constexpr const char* path = contract::keywordsFile;
-    static constexpr const char* keywordsKey = "dndkeywords";
+namespace keywordfile {
 
-    // The stored keywords; empty when the file is missing or unreadable or has no list.
-    // Elements that are not strings stay in place.
-    static foundation::Array load();
-    // Replaces the file's keyword list, atomically; a failed write is ignored. A stored
-    // list that was not a list is kept in the file's bytes beside it first.
-    static void store(const foundation::Array& keywords);
-};
+inline constexpr const char* path = contract::keywordsFile;
+inline constexpr const char* keywordsKey = "dndkeywords";
+
+// The stored keywords; empty when the file is missing or unreadable or has no list.
+// Elements that are not strings stay in place.
+foundation::Array load();
+// Replaces the file's keyword list, atomically; a failed write is ignored. A stored
+// list that was not a list is kept in the file's bytes beside it first.
+void store(const foundation::Array& keywords);
+
+} // namespace keywordfile

@@ -33,11 +33,11 @@ void VMLDNDKeywordController::viewWillDisappear(bool animated) {
 }
 
 void VMLDNDKeywordController::updateItems() {
-    data_ = KeywordFile::load();
+    data_ = keywordfile::load();
 }
 
 void VMLDNDKeywordController::writeToFile() {
-    KeywordFile::store(data_);
+    keywordfile::store(data_);
 }
 
 void VMLDNDKeywordController::refreshTable() {

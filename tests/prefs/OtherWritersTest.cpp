@@ -50,12 +50,12 @@ const std::vector<Store>& stores() {
          [] { return sectionIDOfFirstRule(FilterRuleStore::load()); }},
         {"replacement file", ReplacementFile::path, &withRule,
          [] { return sectionIDOfFirstRule(ReplacementFile::load()); }},
-        {"keyword file", KeywordFile::path,
+        {"keyword file", keywordfile::path,
          [](const std::string& value) {
-             return Dictionary{{KeywordFile::keywordsKey, Array{value}}};
+             return Dictionary{{keywordfile::keywordsKey, Array{value}}};
          },
          [] {
-             Array keywords = KeywordFile::load();
+             Array keywords = keywordfile::load();
              return keywords.empty() ? "" : textOf(keywords[0]);
          }},
         {"preference domain", FilterRuleStore::mainFilePath,

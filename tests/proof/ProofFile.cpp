@@ -99,7 +99,7 @@ std::optional<std::int64_t> numberIn(const std::string& text) {
 
 std::optional<std::int64_t> storedGeneration(const Dictionary& contents, ProofFile::Kind kind) {
     if (kind == ProofFile::Kind::Keywords) {
-        std::optional<Array> list = contents.array(KeywordFile::keywordsKey);
+        std::optional<Array> list = contents.array(keywordfile::keywordsKey);
         const std::string* first = list && !list->empty() ? list->at(0).asString() : nullptr;
         return first ? numberIn(*first) : std::nullopt;
     }
@@ -179,7 +179,7 @@ std::string ProofFile::devicePath() const {
     case Kind::Replacements:
         return ReplacementFile::path;
     case Kind::Keywords:
-        return KeywordFile::path;
+        return keywordfile::path;
     }
     return {};
 }
@@ -197,7 +197,7 @@ void ProofFile::save(std::int64_t generation) const {
         ReplacementFile::save(expectedContents(generation));
         break;
     case Kind::Keywords:
-        KeywordFile::store(keywords(generation));
+        keywordfile::store(keywords(generation));
         break;
     case Kind::ImportMerge:
         (void)ImportMerge::mergeIntoMainFile({{FilterRuleStore::enabledKey, importedRules(generation)}},
@@ -240,7 +240,7 @@ Dictionary ProofFile::expectedContents(std::int64_t generation) const {
         return {{ReplacementFile::rulesKey, rules(generation, ReplacementFile::newRule)},
                 {proofKey, payload(generation)}};
     case Kind::Keywords:
-        return {{KeywordFile::keywordsKey, keywords(generation)}};
+        return {{keywordfile::keywordsKey, keywords(generation)}};
     case Kind::ImportMerge:
         return {{FilterRuleStore::enabledKey, importedRules(generation)},
                 {FilterRuleStore::disabledKey, Array{}}};

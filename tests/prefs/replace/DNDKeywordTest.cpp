@@ -31,11 +31,11 @@ protected:
     }
 
     void storeKeywords(const Array& keywords, Dictionary others = {}) {
-        others.set(KeywordFile::keywordsKey, keywords);
-        stack.writeFile(KeywordFile::path, others);
+        others.set(keywordfile::keywordsKey, keywords);
+        stack.writeFile(keywordfile::path, others);
     }
-    Dictionary file() { return stack.readFile(KeywordFile::path).dictionary; }
-    Array storedKeywords() { return file().array(KeywordFile::keywordsKey).value_or(Array{}); }
+    Dictionary file() { return stack.readFile(keywordfile::path).dictionary; }
+    Array storedKeywords() { return file().array(keywordfile::keywordsKey).value_or(Array{}); }
 
     ScreenStack stack;
     std::shared_ptr<VMLDNDKeywordController> screen;
@@ -51,7 +51,7 @@ TEST_F(DNDKeywordScreen, WithoutAFileShowsOnlyTheNewRowAndTheFirstAddCreatesTheF
     EXPECT_FALSE(table().canEditRowAtIndexPath({0, 0}));
     EXPECT_FALSE(table().canMoveRowAtIndexPath({0, 0}));
     EXPECT_EQ(table().editingStyleForRowAtIndexPath({0, 0}), UITableViewCellEditingStyle::None);
-    EXPECT_FALSE(stack.readFile(KeywordFile::path).hasDictionary());
+    EXPECT_FALSE(stack.readFile(keywordfile::path).hasDictionary());
 
     add("urgent");
     EXPECT_EQ(file(), (Dictionary{{"dndkeywords", Array{"urgent"}}}));
@@ -75,7 +75,7 @@ TEST_F(DNDKeywordScreen, TheAddAlertTakesTextAsTypedAndIgnoresOnlyAnEmptyText) {
               (std::vector<UIAlertActionStyle>{UIAlertActionStyle::Destructive, UIAlertActionStyle::Cancel}));
     EXPECT_EQ(table().indexPathForSelectedRow(), std::nullopt);
     stack.enterText("", "OK");
-    EXPECT_EQ(stack.writesOf(KeywordFile::path), 0u);
+    EXPECT_EQ(stack.writesOf(keywordfile::path), 0u);
 
     add("urgent");
     add("urgent");
@@ -108,21 +108,21 @@ TEST_F(DNDKeywordScreen, AKeywordTheFileCannotStoreIsRefusedAtTheAlert) {
     add("\xEF\xBF\xBF");
     ASSERT_TRUE(stack.alert()->userChooseAction("Cancel"));
     stack.back();
-    EXPECT_EQ(stack.readWithPlistlib(KeywordFile::path), (nlohmann::json{{"dndkeywords", {"b", "xy"}}}));
+    EXPECT_EQ(stack.readWithPlistlib(keywordfile::path), (nlohmann::json{{"dndkeywords", {"b", "xy"}}}));
 }
 
 // A keyword list that is not a list reads as empty; the store that replaces it keeps the
 // file's bytes beside it first, once.
 TEST_F(DNDKeywordScreen, AStoreThatReplacesAWrongTypedListKeepsTheFileBesideIt) {
-    stack.writeFile(KeywordFile::path, Dictionary{{"dndkeywords", "a string"}, {"other", 1}});
-    const auto file = stack.device().hostPath(KeywordFile::path);
+    stack.writeFile(keywordfile::path, Dictionary{{"dndkeywords", "a string"}, {"other", 1}});
+    const auto file = stack.device().hostPath(keywordfile::path);
     const std::string before = *foundation::FileSystem::read(file, 1 << 20);
     open();
     EXPECT_EQ(rows(), std::vector<std::string>{"New"});
     add("urgent");
     const auto kept = std::filesystem::path(file) += ".unreadable";
     EXPECT_EQ(*foundation::FileSystem::read(kept, 1 << 20), before);
-    EXPECT_EQ(stack.readWithPlistlib(KeywordFile::path),
+    EXPECT_EQ(stack.readWithPlistlib(keywordfile::path),
               (nlohmann::json{{"dndkeywords", {"urgent"}}, {"other", 1}}));
     add("later");
     stack.back();
@@ -156,11 +156,11 @@ TEST_F(DNDKeywordScreen, MovesStoreAtOnceButADropOnOrBelowTheNewRowChangesNothin
     EXPECT_EQ(storedKeywords(), (Array{"b", "c", "a"}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"b", "c", "a", "New"}));
 
-    const std::size_t writes = stack.writesOf(KeywordFile::path);
+    const std::size_t writes = stack.writesOf(keywordfile::path);
     ASSERT_TRUE(table().userMoveRow({0, 1}, {0, 3}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"b", "c", "a", "New"}));
     EXPECT_EQ(screen->data(), (Array{"b", "c", "a"}));
-    EXPECT_EQ(stack.writesOf(KeywordFile::path), writes);
+    EXPECT_EQ(stack.writesOf(keywordfile::path), writes);
 }
 
 TEST_F(DNDKeywordScreen, ScreenReloadsTheFileEachTimeItComesIntoView) {
@@ -187,13 +187,13 @@ class DNDKeywordFileShapes : public DNDKeywordScreen, public testing::WithParamI
 
 TEST_P(DNDKeywordFileShapes, AreShownAndStoredSoundly) {
     const FileCase& shape = GetParam();
-    stack.writeFile(KeywordFile::path, shape.stored);
+    stack.writeFile(keywordfile::path, shape.stored);
     open();
     EXPECT_EQ(rows(), shape.shown);
 
     add("new");
     Dictionary expected = shape.stored.deepCopy();
-    expected.set(KeywordFile::keywordsKey, shape.storedAfterAdd);
+    expected.set(keywordfile::keywordsKey, shape.storedAfterAdd);
     EXPECT_EQ(file(), expected);
     stack.back();
     EXPECT_EQ(file(), expected);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DNDKeywordScreen, AnUnreadableFileIsAnEmptyListAndKeepsItsBytesAside) {
-    const auto hostPath = stack.device().hostPath(KeywordFile::path);
+    const auto hostPath = stack.device().hostPath(keywordfile::path);
     std::filesystem::create_directories(hostPath.parent_path());
     std::ofstream(hostPath) << "not a property list";
     open();
