@@ -49,11 +49,11 @@ void loadFilterRules() {
 }
 
 void loadReplacements() {
-    const foundation::Dictionary contents = ReplacementFile::load();
-    require(contents.array(ReplacementFile::rulesKey).has_value());
-    for (const foundation::Value& rule : ReplacementFile::rulesOf(contents)) {
+    const foundation::Dictionary contents = replacementfile::load();
+    require(contents.array(replacementfile::rulesKey).has_value());
+    for (const foundation::Value& rule : replacementfile::rulesOf(contents)) {
         for (const char* key : {"sectionID", "method", "type", "keyword", "replaceTitle"})
-            (void)ReplacementFile::valueOf(rule, key);
+            (void)replacementfile::valueOf(rule, key);
     }
 }
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path bundle = device.root() / "Fuzz.bundle";
     fuzzing::FuzzDevice::writeHostFile(bundle / "Info.plist", bytes);
     fuzzing::FuzzDevice::writeHostFile(bundle / "en.lproj" / "Root.strings", bytes);
-    for (const char* path : {FilterRuleStore::mainFilePath, ReplacementFile::path, keywordfile::path})
+    for (const char* path : {FilterRuleStore::mainFilePath, replacementfile::path, keywordfile::path})
         fuzzing::FuzzDevice::writeDeviceFile(path, bytes);
 
     const foundation::PropertyListRead read = foundation::PropertyListFile::readHost(bundle / "Info.plist");

@@ -3,7 +3,9 @@
 #include "platform/foundation/PropertyListFile.h"
 #include "prefs/framework/WrongTypedLists.h"
 
-foundation::Dictionary ReplacementFile::load() {
+namespace replacementfile {
+
+foundation::Dictionary load() {
     foundation::PropertyListRead read = foundation::PropertyListFile::read(path);
     foundation::Dictionary contents = read.hasDictionary() ? read.dictionary : foundation::Dictionary{};
     // NOTE: A file without a usable "Enabled" keeps its other keys: dropping them would
@@ -14,12 +16,12 @@ foundation::Dictionary ReplacementFile::load() {
     return contents;
 }
 
-void ReplacementFile::save(const foundation::Dictionary& contents) {
+void save(const foundation::Dictionary& contents) {
     if (wrongtypedlists::keepBeforeSaving(path, contents, {rulesKey}))
         (void)foundation::PropertyListFile::write(path, contents);
 }
 
-void ReplacementFile::appendRule(const std::string& sectionID) {
+void appendRule(const std::string& sectionID) {
     foundation::Dictionary contents = load();
     rulesOf(contents).append(newRule(sectionID));
     // The fresh contents are nobody else's.
@@ -27,18 +29,20 @@ void ReplacementFile::appendRule(const std::string& sectionID) {
         (void)foundation::PropertyListFile::writeOwned(path, std::move(contents));
 }
 
-foundation::Dictionary ReplacementFile::newRule(const std::string& sectionID) {
+foundation::Dictionary newRule(const std::string& sectionID) {
     return {
         {"sectionID", sectionID}, {"method", "contains"}, {"type", "title"},      {"keyword", ""},
         {"replaceSectionID", ""}, {"replaceTitle", ""},   {"replaceMessage", ""},
     };
 }
 
-foundation::Array ReplacementFile::rulesOf(const foundation::Dictionary& contents) {
+foundation::Array rulesOf(const foundation::Dictionary& contents) {
     return contents.array(rulesKey).value_or(foundation::Array{});
 }
 
-std::string ReplacementFile::valueOf(const foundation::Value& rule, std::string_view key) {
+std::string valueOf(const foundation::Value& rule, std::string_view key) {
     std::optional<foundation::Dictionary> dictionary = rule.asDictionary();
     return dictionary ? dictionary->string(key).value_or("") : "";
 }
+
+} // namespace replacementfile

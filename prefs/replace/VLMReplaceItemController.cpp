@@ -58,7 +58,7 @@ void VLMReplaceItemController::viewDidLoad() {
     setTitle(appName_);
     setView(tableView_);
     updateItems();
-    foundation::Array rules = ReplacementFile::rulesOf(data_.value_or(foundation::Dictionary{}));
+    foundation::Array rules = replacementfile::rulesOf(data_.value_or(foundation::Dictionary{}));
     if (index_ >= 0 && static_cast<std::size_t>(index_) < rules.size())
         replaceItem_ = rules[index_].asDictionary();
 }
@@ -77,7 +77,7 @@ void VLMReplaceItemController::writeToFile() {
     // NOTE: An editor that was never handed the list's contents has nothing to write; an
     // empty file would lose every rule.
     if (data_)
-        ReplacementFile::save(*data_);
+        replacementfile::save(*data_);
 }
 
 void VLMReplaceItemController::refreshTable() {
@@ -136,7 +136,7 @@ void VLMReplaceItemController::didSelectRowAtIndexPath(UITableView& tableView, c
 }
 
 std::string VLMReplaceItemController::valueOf(std::string_view key) const {
-    return replaceItem_ ? ReplacementFile::valueOf(*replaceItem_, key) : std::string();
+    return replaceItem_ ? replacementfile::valueOf(*replaceItem_, key) : std::string();
 }
 
 void VLMReplaceItemController::setValue(const std::string& key, const std::string& value) {

@@ -40,7 +40,7 @@ void VLMReplaceTableController::viewDidLoad() {
         EditingTable::make(view()->frame().size, *this, reuseIdentifier, UITableViewCellStyle::Subtitle);
     setTitle(localization::string("Notification Replacement"));
     setView(tableView_);
-    sections_ = {ReplacementFile::rulesKey};
+    sections_ = {replacementfile::rulesKey};
     sectionTitles_ = {localization::string("Setting")};
     updateItems();
 }
@@ -74,15 +74,15 @@ void VLMReplaceTableController::createNew() {
 }
 
 void VLMReplaceTableController::selectApp(const std::string& identifier) {
-    ReplacementFile::appendRule(identifier);
+    replacementfile::appendRule(identifier);
 }
 
 void VLMReplaceTableController::updateItems() {
-    data_ = ReplacementFile::load();
+    data_ = replacementfile::load();
 }
 
 void VLMReplaceTableController::writeToFile() {
-    ReplacementFile::save(data_);
+    replacementfile::save(data_);
 }
 
 void VLMReplaceTableController::refreshTable() {
@@ -108,7 +108,7 @@ int VLMReplaceTableController::numberOfRowsInSection(UITableView&, int section) 
 std::shared_ptr<UITableViewCell>
 VLMReplaceTableController::cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(reuseIdentifier, indexPath);
-    const std::string identifier = ReplacementFile::valueOf(ruleAt(indexPath).value_or(""), "sectionID");
+    const std::string identifier = replacementfile::valueOf(ruleAt(indexPath).value_or(""), "sectionID");
     cell->imageView()->setImage(
         UIImage::applicationIconImageForBundleIdentifier(identifier, 0, UIScreen::mainScreen().scale()));
     cell->textLabel()->setText(fullAppList_.string(identifier).value_or(""));
@@ -132,7 +132,7 @@ void VLMReplaceTableController::didSelectRowAtIndexPath(UITableView& tableView,
     if (!rule)
         return;
     auto editor = std::make_shared<VLMReplaceItemController>();
-    editor->setAppName(fullAppList_.string(ReplacementFile::valueOf(*rule, "sectionID")));
+    editor->setAppName(fullAppList_.string(replacementfile::valueOf(*rule, "sectionID")));
     editor->setIndex(indexPath.row);
     editor->set_data(data_);
     tableView.deselectRowAtIndexPath(indexPath, true);

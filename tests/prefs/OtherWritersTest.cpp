@@ -48,8 +48,8 @@ const std::vector<Store>& stores() {
     static const std::vector<Store> all{
         {"filter rule store", FilterRuleStore::mainFilePath, &withRule,
          [] { return sectionIDOfFirstRule(FilterRuleStore::load()); }},
-        {"replacement file", ReplacementFile::path, &withRule,
-         [] { return sectionIDOfFirstRule(ReplacementFile::load()); }},
+        {"replacement file", replacementfile::path, &withRule,
+         [] { return sectionIDOfFirstRule(replacementfile::load()); }},
         {"keyword file", keywordfile::path,
          [](const std::string& value) {
              return Dictionary{{keywordfile::keywordsKey, Array{value}}};

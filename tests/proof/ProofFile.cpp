@@ -177,7 +177,7 @@ std::string ProofFile::devicePath() const {
     case Kind::BinaryFilterRules:
         return FilterRuleStore::mainFilePath;
     case Kind::Replacements:
-        return ReplacementFile::path;
+        return replacementfile::path;
     case Kind::Keywords:
         return keywordfile::path;
     }
@@ -194,7 +194,7 @@ void ProofFile::save(std::int64_t generation) const {
         FilterRuleStore::save(expectedContents(generation));
         break;
     case Kind::Replacements:
-        ReplacementFile::save(expectedContents(generation));
+        replacementfile::save(expectedContents(generation));
         break;
     case Kind::Keywords:
         keywordfile::store(keywords(generation));
@@ -237,7 +237,7 @@ Dictionary ProofFile::expectedContents(std::int64_t generation) const {
         return contents;
     }
     case Kind::Replacements:
-        return {{ReplacementFile::rulesKey, rules(generation, ReplacementFile::newRule)},
+        return {{replacementfile::rulesKey, rules(generation, replacementfile::newRule)},
                 {proofKey, payload(generation)}};
     case Kind::Keywords:
         return {{keywordfile::keywordsKey, keywords(generation)}};

@@ -23,7 +23,7 @@ const Dictionary installedApps{
     {"com.example.mail", "Mail"}, {"com.example.chat", "Chat"}, {"com.example.news", "News"}};
 
 Dictionary rule(const std::string& sectionID, Dictionary changes = {}) {
-    Dictionary made = ReplacementFile::newRule(sectionID);
+    Dictionary made = replacementfile::newRule(sectionID);
     for (const auto& [key, value] : changes)
         made.set(key, value);
     return made;
@@ -63,13 +63,13 @@ protected:
     }
 
     void storeRules(const Array& rules, Dictionary others = {}) {
-        others.set(ReplacementFile::rulesKey, rules);
-        stack.writeFile(ReplacementFile::path, others);
+        others.set(replacementfile::rulesKey, rules);
+        stack.writeFile(replacementfile::path, others);
     }
-    Dictionary file() { return stack.readFile(ReplacementFile::path).dictionary; }
-    Array storedRules() { return file().array(ReplacementFile::rulesKey).value_or(Array{}); }
+    Dictionary file() { return stack.readFile(replacementfile::path).dictionary; }
+    Array storedRules() { return file().array(replacementfile::rulesKey).value_or(Array{}); }
     std::string storedValue(std::size_t index, const std::string& key) {
-        return ReplacementFile::valueOf(storedRules().at(index), key);
+        return replacementfile::valueOf(storedRules().at(index), key);
     }
 
     ScreenStack stack;
@@ -94,16 +94,16 @@ TEST_F(ReplaceScreens, WithoutAFileTheListIsEmptyAndLeavingItCreatesTheFile) {
 // file's bytes beside it first, once, and the file's other keys stay.
 TEST_F(ReplaceScreens, ASaveThatReplacesAWrongTypedListKeepsTheFileBesideIt) {
     stack.writeFile(
-        ReplacementFile::path,
+        replacementfile::path,
         Dictionary{{"Enabled", Dictionary{{"sectionID", "com.example.mail"}}}, {"other", "kept"}});
-    const auto file = stack.device().hostPath(ReplacementFile::path);
+    const auto file = stack.device().hostPath(replacementfile::path);
     const std::string before = *foundation::FileSystem::read(file, 1 << 20);
     openList();
     EXPECT_EQ(listTable().numberOfRowsInSection(0), 0);
     stack.back();
     const auto kept = std::filesystem::path(file) += ".unreadable";
     EXPECT_EQ(*foundation::FileSystem::read(kept, 1 << 20), before);
-    EXPECT_EQ(stack.readWithPlistlib(ReplacementFile::path),
+    EXPECT_EQ(stack.readWithPlistlib(replacementfile::path),
               (nlohmann::json{{"Enabled", nlohmann::json::array()}, {"other", "kept"}}));
     openList();
     createRule("com.example.chat");
@@ -186,7 +186,7 @@ TEST_F(ReplaceScreens, TheEditorSharesTheRulesWithTheList) {
     ASSERT_TRUE(editorTable().userSelectRow({0, 1}));
     ASSERT_TRUE(stack.alert()->userChooseAction("Regular expression"));
     // The very rule object of the list changed, without a reload.
-    EXPECT_EQ(ReplacementFile::valueOf(ReplacementFile::rulesOf(list->data()).at(0), "method"), "regular");
+    EXPECT_EQ(replacementfile::valueOf(replacementfile::rulesOf(list->data()).at(0), "method"), "regular");
     EXPECT_FALSE(editor()->_data()->isSameObject(list->data()));
     stack.back();
     EXPECT_EQ(storedValue(0, "method"), "regular");
@@ -298,7 +298,7 @@ TEST_P(ReplaceTextRows, RefuseATextTheFileCannotStoreAndKeepSavingTheRest) {
     ASSERT_TRUE(editorTable().userSelectRow({0, 0}));
     ASSERT_TRUE(stack.alert()->userChooseAction("Subtitle"));
     stack.back();
-    const nlohmann::json file = stack.readWithPlistlib(ReplacementFile::path);
+    const nlohmann::json file = stack.readWithPlistlib(replacementfile::path);
     EXPECT_EQ(file["Enabled"][0]["type"], "subtitle");
     EXPECT_EQ(file["Enabled"][0][text.key], "before");
 }
@@ -345,7 +345,7 @@ TEST_F(ReplaceScreens, ThePickedReplacementAppStoresItsIdentifierAndShowsIt) {
     stack.back();
     EXPECT_EQ(storedValue(0, "replaceSectionID"), "com.example.chat");
     stack.back();
-    EXPECT_EQ(ReplacementFile::valueOf(ReplacementFile::rulesOf(list->data()).at(0), "replaceSectionID"),
+    EXPECT_EQ(replacementfile::valueOf(replacementfile::rulesOf(list->data()).at(0), "replaceSectionID"),
               "com.example.chat");
 }
 
@@ -374,7 +374,7 @@ class ReplaceFileShapes : public ReplaceScreens, public testing::WithParamInterf
 
 TEST_P(ReplaceFileShapes, AreLoadedAndSavedSoundly) {
     const FileCase& shape = GetParam();
-    stack.writeFile(ReplacementFile::path, shape.stored);
+    stack.writeFile(replacementfile::path, shape.stored);
     openList();
     EXPECT_EQ(listTable().numberOfRowsInSection(0), shape.rowsShown);
     // Nothing is written before the screen is left.
