@@ -4,14 +4,18 @@
 #include "platform/notify/CPDistributedMessagingCenter.h"
 #include "platform/notify/RocketBootstrap.h"
 
-void MaintenanceActions::openCompanionApp() {
+namespace maintenanceactions {
+
+void openCompanionApp() {
     foundation::Dictionary userInfo{{bundleIdKey, companionAppIdentifier}};
     auto center = notify::CPDistributedMessagingCenter::centerNamed(messagingCenterName);
     notify::rocketbootstrap_distributedmessagingcenter_apply(center);
     center->sendMessageName(openAppMessage, userInfo);
 }
 
-foundation::Result<void> MaintenanceActions::clearFilteredNotifications() {
+foundation::Result<void> clearFilteredNotifications() {
     return foundation::PropertyListFile::write(
         notificationStorePath, foundation::Dictionary{{notificationsKey, foundation::Array()}});
 }
+
+} // namespace maintenanceactions

@@ -7,19 +7,20 @@
 #include "contract/Names.h"
 #include "platform/foundation/Result.h"
 
-class MaintenanceActions {
-public:
-    static constexpr const char* messagingCenterName = contract::messagingCenterName;
-    static constexpr const char* openAppMessage = contract::openAppMessage;
-    static constexpr const char* bundleIdKey = contract::openAppBundleIdKey;
-    static constexpr const char* companionAppIdentifier = "lan.kavor.velmoapp";
-    static constexpr const char* notificationStorePath = contract::notificationStoreFile;
-    static constexpr const char* notificationsKey = "notifications";
+namespace maintenanceactions {
 
-    // Sends "openAppVelmo" with {"bundleId": "lan.kavor.velmoapp"}, one way, through the
-    // sandbox bridge. Without a receiver the message is lost.
-    static void openCompanionApp();
-    // Replaces the whole store with {"notifications": []}, creating it when missing; an
-    // error when the write failed.
-    static foundation::Result<void> clearFilteredNotifications();
-};
+inline constexpr const char* messagingCenterName = contract::messagingCenterName;
+inline constexpr const char* openAppMessage = contract::openAppMessage;
+inline constexpr const char* bundleIdKey = contract::openAppBundleIdKey;
+inline constexpr const char* companionAppIdentifier = "lan.kavor.velmoapp";
+inline constexpr const char* notificationStorePath = contract::notificationStoreFile;
+inline constexpr const char* notificationsKey = "notifications";
+
+// Sends "openAppVelmo" with {"bundleId": "lan.kavor.velmoapp"}, one way, through the
+// sandbox bridge. Without a receiver the message is lost.
+void openCompanionApp();
+// Replaces the whole store with {"notifications": []}, creating it when missing; an
+// error when the write failed.
+foundation::Result<void> clearFilteredNotifications();
+
+} // namespace maintenanceactions

@@ -3,9 +3,10 @@
 #include "platform/uikit/UIAlertController.h"
 #include "prefs/framework/Localization.h"
 
-std::shared_ptr<UIAlertController> NoticeAlert::make(std::string title, std::string_view messageKey,
-                                                     UIAlertActionStyle okStyle,
-                                                     std::function<void()> afterOK) {
+namespace noticealert {
+
+std::shared_ptr<UIAlertController> make(std::string title, std::string_view messageKey,
+                                        UIAlertActionStyle okStyle, std::function<void()> afterOK) {
     auto alert = UIAlertController::alertControllerWithTitle(
         std::move(title), localization::string(messageKey), UIAlertControllerStyle::Alert);
     alert->addAction(UIAlertAction::actionWithTitle(localization::string("OK"), okStyle,
@@ -15,3 +16,5 @@ std::shared_ptr<UIAlertController> NoticeAlert::make(std::string title, std::str
                                                     }));
     return alert;
 }
+
+} // namespace noticealert

@@ -13,10 +13,11 @@
 
 class UIAlertController;
 
-class NoticeAlert {
-public:
-    // The title as given (some dialogs localise it, others show the literal "Velmo").
-    static std::shared_ptr<UIAlertController> make(std::string title, std::string_view messageKey,
-                                                   UIAlertActionStyle okStyle = UIAlertActionStyle::Cancel,
-                                                   std::function<void()> afterOK = {});
-};
+namespace noticealert {
+
+// The title as given (some dialogs localise it, others show the literal "Velmo").
+std::shared_ptr<UIAlertController> make(std::string title, std::string_view messageKey,
+                                        UIAlertActionStyle okStyle = UIAlertActionStyle::Cancel,
+                                        std::function<void()> afterOK = {});
+
+} // namespace noticealert

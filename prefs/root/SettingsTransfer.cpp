@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace settingstransfer {
+
 namespace {
 
 constexpr std::string_view fileScheme = "file://";
@@ -51,22 +53,19 @@ void removeInboxCopies(const std::vector<std::string>& urls) {
 }
 
 void replacePresetCopy(const std::string& bytes) {
-    std::optional<std::filesystem::path> path =
-        foundation::DeviceRoot::resolve(SettingsTransfer::presetCopyPath);
+    std::optional<std::filesystem::path> path = foundation::DeviceRoot::resolve(presetCopyPath);
     // NOTE: A failed write is not examined: the import goes on with the bytes downloaded.
     if (path && foundation::FileSystem::writeAtomically(*path, bytes))
-        foundation::Recorder::shared().record(foundation::Recorder::kindFileWritten,
-                                              SettingsTransfer::presetCopyPath);
+        foundation::Recorder::shared().record(foundation::Recorder::kindFileWritten, presetCopyPath);
 }
 
 } // namespace
 
-std::string SettingsTransfer::exportItem() {
+std::string exportItem() {
     return std::string(fileScheme) + FilterRuleStore::mainFilePath;
 }
 
-std::optional<foundation::Dictionary>
-SettingsTransfer::readPickedDocument(const std::vector<std::string>& urls) {
+std::optional<foundation::Dictionary> readPickedDocument(const std::vector<std::string>& urls) {
     std::optional<foundation::Dictionary> picked;
     if (!urls.empty() && urls.front().starts_with(fileScheme))
         picked = readDictionary(std::string_view(urls.front()).substr(fileScheme.size()));
@@ -74,13 +73,13 @@ SettingsTransfer::readPickedDocument(const std::vector<std::string>& urls) {
     return picked;
 }
 
-std::string SettingsTransfer::presetAddress() {
+std::string presetAddress() {
     auto bundle = foundation::Bundle::atDevicePath(localization::bundlePath);
     auto address = bundle ? bundle->infoDictionary().string(presetAddressKey) : std::nullopt;
     return address.value_or(defaultPresetAddress);
 }
 
-foundation::Result<std::optional<foundation::Dictionary>> SettingsTransfer::downloadPreset() {
+foundation::Result<std::optional<foundation::Dictionary>> downloadPreset() {
     foundation::Result<std::string> body = foundation::URLLoader::shared().contentsOfURL(presetAddress());
     if (!body)
         return body.error();
@@ -88,9 +87,11 @@ foundation::Result<std::optional<foundation::Dictionary>> SettingsTransfer::down
     return dictionaryIn(*body);
 }
 
-bool SettingsTransfer::hasExportItem() {
+bool hasExportItem() {
     std::optional<std::filesystem::path> path =
         foundation::DeviceRoot::resolve(FilterRuleStore::mainFilePath);
     std::error_code error;
     return path && std::filesystem::is_regular_file(*path, error);
 }
+
+} // namespace settingstransfer

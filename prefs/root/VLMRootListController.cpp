@@ -95,11 +95,11 @@ void VLMRootListController::handleServerData(const foundation::Dictionary& userI
 
 void VLMRootListController::exportSettings() {
     // NOTE: The share sheet would offer a file that is not there yet.
-    if (!SettingsTransfer::hasExportItem()) {
-        presentViewController(NoticeAlert::make(literalTitle, "There is nothing to export yet."), true);
+    if (!settingstransfer::hasExportItem()) {
+        presentViewController(noticealert::make(literalTitle, "There is nothing to export yet."), true);
         return;
     }
-    auto sheet = std::make_shared<UIActivityViewController>(std::vector{SettingsTransfer::exportItem()});
+    auto sheet = std::make_shared<UIActivityViewController>(std::vector{settingstransfer::exportItem()});
     sheet->setExcludedActivityTypes({});
     if (UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad) {
         CGRect bounds = view()->bounds();
@@ -112,16 +112,16 @@ void VLMRootListController::exportSettings() {
 
 void VLMRootListController::importSettings() {
     auto picker = std::make_shared<UIDocumentPickerViewController>(
-        std::vector<std::string>{SettingsTransfer::propertyListType}, UIDocumentPickerMode::Import);
+        std::vector<std::string>{settingstransfer::propertyListType}, UIDocumentPickerMode::Import);
     picker->setDelegate(this);
     documentPicker_ = picker;
     presentViewController(picker, true);
 }
 
 void VLMRootListController::importFromServer() {
-    auto preset = SettingsTransfer::downloadPreset();
+    auto preset = settingstransfer::downloadPreset();
     if (!preset) {
-        presentViewController(NoticeAlert::make(localization::string("Velmo"),
+        presentViewController(noticealert::make(localization::string("Velmo"),
                                                 "Connect to the server failed, please try again later!",
                                                 UIAlertActionStyle::Destructive),
                               true);
@@ -132,31 +132,31 @@ void VLMRootListController::importFromServer() {
 
 void VLMRootListController::didPickDocumentsAtURLs(UIDocumentPickerViewController&,
                                                    const std::vector<std::string>& urls) {
-    showImportScreen(SettingsTransfer::readPickedDocument(urls));
+    showImportScreen(settingstransfer::readPickedDocument(urls));
 }
 
 void VLMRootListController::openVelmoApp() {
-    MaintenanceActions::openCompanionApp();
+    maintenanceactions::openCompanionApp();
 }
 
 void VLMRootListController::clearVelmoAppNotifications() {
-    bool cleared = MaintenanceActions::clearFilteredNotifications().ok();
+    bool cleared = maintenanceactions::clearFilteredNotifications().ok();
     presentViewController(
-        NoticeAlert::make(literalTitle, cleared ? "All filtered notifications cleared"
+        noticealert::make(literalTitle, cleared ? "All filtered notifications cleared"
                                                 : "Could not clear the filtered notifications."),
         true);
 }
 
 void VLMRootListController::uicache() {
     presentViewController(
-        NoticeAlert::make(literalTitle, "Please download PowerSelector, use UICache to refresh icons."),
+        noticealert::make(literalTitle, "Please download PowerSelector, use UICache to refresh icons."),
         true);
 }
 
 void VLMRootListController::showImportScreen(std::optional<foundation::Dictionary> imported) {
     // NOTE: A merge of nothing would end in "Import successful!" with nothing imported.
     if (!imported || ImportMerge::sectionIDs(*imported).empty()) {
-        presentViewController(NoticeAlert::make(literalTitle, "This file holds no rules to import."), true);
+        presentViewController(noticealert::make(literalTitle, "This file holds no rules to import."), true);
         return;
     }
     auto screen = VLMXImportAppListViewController::make();

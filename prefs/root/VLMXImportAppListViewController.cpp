@@ -165,14 +165,14 @@ void VLMXImportAppListViewController::mergeSettings(ImportMerge::Type type) {
     if (!merged) {
         // NOTE: The main file was left as it was, so the screen stays for another try.
         presentViewController(
-            NoticeAlert::make(dialogTitle, "Import failed, your settings were not changed."), true);
+            noticealert::make(dialogTitle, "Import failed, your settings were not changed."), true);
         return;
     }
     finish();
 }
 
 void VLMXImportAppListViewController::finish() {
-    presentViewController(NoticeAlert::make(dialogTitle, "Import successful!", UIAlertActionStyle::Cancel,
+    presentViewController(noticealert::make(dialogTitle, "Import successful!", UIAlertActionStyle::Cancel,
                                             [screen = weakScreen()] {
                                                 if (auto shown = screen.lock())
                                                     shown->dismissAnimated(true);

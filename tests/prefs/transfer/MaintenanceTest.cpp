@@ -31,7 +31,7 @@ protected:
         EXPECT_EQ(presented(), nullptr);
     }
     foundation::PropertyListRead store() const {
-        return foundation::PropertyListFile::read(MaintenanceActions::notificationStorePath);
+        return foundation::PropertyListFile::read(maintenanceactions::notificationStorePath);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(Maintenance, ClearingAMissingStoreCreatesItWithAnEmptyList) {
 
 TEST_F(Maintenance, ClearingDropsEveryOtherKey) {
     ASSERT_TRUE(foundation::PropertyListFile::write(
-                    MaintenanceActions::notificationStorePath,
+                    maintenanceactions::notificationStorePath,
                     Dictionary{{"notifications", Array{Dictionary{{"title", "kept?"}}}}, {"other", 1}})
                     .ok());
     tapRow("Clear Filtered Notifications");
@@ -86,7 +86,7 @@ TEST_F(Maintenance, ClearingDropsEveryOtherKey) {
 
 TEST_F(Maintenance, AFailedClearIsReported) {
     // A folder where the store should be cannot be replaced by a file.
-    auto folder = device.hostPath(MaintenanceActions::notificationStorePath);
+    auto folder = device.hostPath(maintenanceactions::notificationStorePath);
     std::filesystem::create_directories(folder / "inside");
     tapRow("Clear Filtered Notifications");
     expectNotice("Could not clear the filtered notifications.");

@@ -171,7 +171,7 @@ TEST_F(Transfer, PickedCopiesInTheInboxAreRemovedOnceRead) {
 TEST(PresetAddress, IsTheLoopbackOnPort88UnlessTheBundleNamesOne) {
     TestDevice device;
     device.installBundle();
-    EXPECT_EQ(SettingsTransfer::presetAddress(), "http://127.0.0.1:88/lan.kavor.velmo.prefs.plist");
+    EXPECT_EQ(settingstransfer::presetAddress(), "http://127.0.0.1:88/lan.kavor.velmo.prefs.plist");
 }
 
 class ImportFromServer : public Transfer {
@@ -188,7 +188,7 @@ protected:
     void pointBundleAt(const std::string& address) const {
         const std::string info = "/Library/PreferenceBundles/VelmoPrefs.bundle/Info.plist";
         Dictionary settings = foundation::PropertyListFile::read(info).dictionary;
-        settings.set(SettingsTransfer::presetAddressKey, address);
+        settings.set(settingstransfer::presetAddressKey, address);
         ASSERT_TRUE(foundation::PropertyListFile::write(info, settings).ok());
     }
     void serve(std::string_view bytes) const { writeBytes("/var/mobile/Documents/served.plist", bytes); }
@@ -201,14 +201,14 @@ TEST_F(ImportFromServer, ADownloadedPresetIsKeptAsItCameAndImported) {
                        "<string>com.a</string></dict></array></dict></plist>";
     serve(body);
     tapRow("Import from Server");
-    EXPECT_EQ(bytesOf(SettingsTransfer::presetCopyPath), body);
+    EXPECT_EQ(bytesOf(settingstransfer::presetCopyPath), body);
     auto screen = importScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->plist(), (Dictionary{{"Enabled", Array{Dictionary{{"sectionID", "com.a"}}}}}));
 }
 
 TEST_F(ImportFromServer, AFailedDownloadShowsTheAlertAndKeepsThePresetCopy) {
-    writeBytes(SettingsTransfer::presetCopyPath, "previous preset");
+    writeBytes(settingstransfer::presetCopyPath, "previous preset");
     std::string address = server->address();
     server.reset();
     tapRow("Import from Server");
@@ -220,7 +220,7 @@ TEST_F(ImportFromServer, AFailedDownloadShowsTheAlertAndKeepsThePresetCopy) {
     EXPECT_THAT(actionTitles(*alert), ElementsAre("OK"));
     EXPECT_EQ(alert->actions()[0]->style(), UIAlertActionStyle::Destructive);
     EXPECT_EQ(top(), pane);
-    EXPECT_EQ(bytesOf(SettingsTransfer::presetCopyPath), "previous preset");
+    EXPECT_EQ(bytesOf(settingstransfer::presetCopyPath), "previous preset");
 
     ASSERT_TRUE(alert->userChooseAction("OK"));
     EXPECT_EQ(presented(), nullptr);
@@ -228,10 +228,10 @@ TEST_F(ImportFromServer, AFailedDownloadShowsTheAlertAndKeepsThePresetCopy) {
 }
 
 TEST_F(ImportFromServer, ABodyThatIsNoDictionaryReplacesTheCopyAndSaysThereIsNothingToImport) {
-    writeBytes(SettingsTransfer::presetCopyPath, "previous preset");
+    writeBytes(settingstransfer::presetCopyPath, "previous preset");
     serve("<html>maintenance</html>");
     tapRow("Import from Server");
-    EXPECT_EQ(bytesOf(SettingsTransfer::presetCopyPath), "<html>maintenance</html>");
+    EXPECT_EQ(bytesOf(settingstransfer::presetCopyPath), "<html>maintenance</html>");
     auto alert = presentedAs<UIAlertController>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), "This file holds no rules to import.");
@@ -242,14 +242,14 @@ TEST_F(ImportFromServer, ABodyThatIsNoDictionaryReplacesTheCopyAndSaysThereIsNot
 TEST_F(ImportFromServer, AFailedWriteOfThePresetCopyImportsTheDownloadedPreset) {
     const std::string stale =
         *foundation::PropertyList::serializeXML(Dictionary{{"Enabled", Array{rule("com.b", {"stale"})}}});
-    writeBytes(SettingsTransfer::presetCopyPath, stale);
+    writeBytes(settingstransfer::presetCopyPath, stale);
     const std::string served = *foundation::PropertyList::serializeXML(preset);
     serve(served);
     {
         ::testsupport::FileSizeLimit limit(served.size() - 1);
         tapRow("Import from Server");
     }
-    EXPECT_EQ(bytesOf(SettingsTransfer::presetCopyPath), stale);
+    EXPECT_EQ(bytesOf(settingstransfer::presetCopyPath), stale);
     auto screen = importScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->plist(), preset);
