@@ -6,7 +6,7 @@
 #include <stb_image_write.h>
 #include <string>
 
-namespace device {
+namespace device::demoappicon {
 
 namespace {
 
@@ -59,7 +59,7 @@ Colour mixed(const Colour& from, const Colour& to, double amount) {
 
 } // namespace
 
-std::vector<std::uint8_t> DemoAppIcon::pixels(std::string_view name) {
+std::vector<std::uint8_t> pixels(std::string_view name) {
     double hue = hashOf(name) % 360;
     Colour light = fromHsv(hue, 0.55, 0.98);
     Colour dark = fromHsv(std::fmod(hue + 35, 360), 0.85, 0.72);
@@ -82,7 +82,7 @@ std::vector<std::uint8_t> DemoAppIcon::pixels(std::string_view name) {
     return rgba;
 }
 
-std::string DemoAppIcon::png(std::string_view name) {
+std::string png(std::string_view name) {
     std::vector<std::uint8_t> rgba = pixels(name);
     std::string bytes;
     stbi_write_png_to_func(
@@ -94,4 +94,4 @@ std::string DemoAppIcon::png(std::string_view name) {
     return bytes;
 }
 
-} // namespace device
+} // namespace device::demoappicon

@@ -9,18 +9,15 @@
 #include <string_view>
 #include <vector>
 
-namespace device {
+namespace device::demoappicon {
 
-class DemoAppIcon {
-public:
-    // The file the demo Info.plist files name ("AppIcon60x60" at twice the scale).
-    static constexpr std::string_view fileName = "AppIcon60x60@2x.png";
-    static constexpr int size = 120;
+// The file the demo Info.plist files name ("AppIcon60x60" at twice the scale).
+inline constexpr std::string_view fileName = "AppIcon60x60@2x.png";
+inline constexpr int size = 120;
 
-    // RGBA rows, size × size.
-    static std::vector<std::uint8_t> pixels(std::string_view name);
-    // The icon as a PNG file's bytes.
-    static std::string png(std::string_view name);
-};
+// RGBA rows, size × size.
+std::vector<std::uint8_t> pixels(std::string_view name);
+// The icon as a PNG file's bytes.
+std::string png(std::string_view name);
 
-} // namespace device
+} // namespace device::demoappicon

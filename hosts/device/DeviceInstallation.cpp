@@ -85,8 +85,8 @@ Result<void> installDemoApplications(const fs::path& sourceFolder) {
         auto app = FolderHandle::inDeviceRoot(appPath);
         if (!app)
             return app.error();
-        std::string icon = DemoAppIcon::png(entry.path().stem().string());
-        if (auto drawn = foundation::FileSystem::writeAtomically(*app, DemoAppIcon::fileName, icon); !drawn)
+        std::string icon = demoappicon::png(entry.path().stem().string());
+        if (auto drawn = foundation::FileSystem::writeAtomically(*app, demoappicon::fileName, icon); !drawn)
             return drawn;
     }
     return {};

@@ -234,8 +234,8 @@ TEST_F(DeviceInstallationTest, DemoApplicationsAreWhatSpringBoardLists) {
         int width = 0, height = 0, channels = 0;
         std::string icon = inRoot(*application.iconPath()).string();
         ASSERT_EQ(stbi_info(icon.c_str(), &width, &height, &channels), 1) << icon;
-        EXPECT_EQ(width, device::DemoAppIcon::size);
-        EXPECT_EQ(height, device::DemoAppIcon::size);
+        EXPECT_EQ(width, device::demoappicon::size);
+        EXPECT_EQ(height, device::demoappicon::size);
     }
     EXPECT_GE(names.size(), 12u);
     // Names in Latin and in Han script, an app known only by its bundle name, and a
@@ -248,8 +248,8 @@ TEST_F(DeviceInstallationTest, DemoApplicationsAreWhatSpringBoardLists) {
 }
 
 TEST_F(DeviceInstallationTest, IconsDifferByApp) {
-    EXPECT_EQ(device::DemoAppIcon::pixels("Mail"), device::DemoAppIcon::pixels("Mail"));
-    EXPECT_NE(device::DemoAppIcon::pixels("Mail"), device::DemoAppIcon::pixels("WeChat"));
+    EXPECT_EQ(device::demoappicon::pixels("Mail"), device::demoappicon::pixels("Mail"));
+    EXPECT_NE(device::demoappicon::pixels("Mail"), device::demoappicon::pixels("WeChat"));
 }
 
 TEST_F(DeviceInstallationTest, AMissingPieceOfTheBuildIsNamed) {
