@@ -81,7 +81,7 @@ void ExtensionStandIn::preview(const foundation::Dictionary& request) {
     RuleFiles files{foundation::PropertyListFile::read(preferencesFile).dictionary,
                     foundation::PropertyListFile::read(replacementsFile).dictionary,
                     foundation::PropertyListFile::read(keywordsFile).dictionary};
-    RuleOutcome outcome = RuleEvaluator::evaluate(notification, files);
+    RuleOutcome outcome = ruleevaluator::evaluate(notification, files);
     auto& center = notify::DistributedNotificationCenter::defaultCenter();
     center.postNotification(previewNotification, std::nullopt,
                             foundation::Dictionary{{"request", text("request")},

@@ -85,7 +85,7 @@ void applyFilter(const TestNotification& notification, const Dictionary& prefere
     Array items = arrayOf(rule, "items");
     for (std::size_t index = 0; index < items.size(); ++index) {
         auto item = items[index].asDictionary();
-        if (item && RuleEvaluator::matches(*item, notification)) {
+        if (item && ruleevaluator::matches(*item, notification)) {
             outcome.matchedItems.push_back(index);
             outcome.explanation.push_back("Condition " + std::to_string(index + 1) +
                                           " matched: " + describeCondition(*item) + ".");
@@ -137,7 +137,7 @@ void applyReplacement(const TestNotification& notification, const Dictionary& re
     for (std::size_t index = 0; index < rules.size(); ++index) {
         auto rule = rules[index].asDictionary();
         if (!rule || rule->string("sectionID") != notification.app ||
-            !RuleEvaluator::matches(*rule, notification))
+            !ruleevaluator::matches(*rule, notification))
             continue;
         outcome.replacementRule = index;
         auto replace = [&](std::string_view key, std::string& shown) {
@@ -189,7 +189,9 @@ void applyDoNotDisturb(const TestNotification& notification, const RuleFiles& fi
 
 } // namespace
 
-bool RuleEvaluator::matches(const Dictionary& condition, const TestNotification& notification) {
+namespace ruleevaluator {
+
+bool matches(const Dictionary& condition, const TestNotification& notification) {
     auto type = condition.string("type");
     auto method = condition.string("method");
     auto keyword = condition.string("keyword");
@@ -203,7 +205,7 @@ bool RuleEvaluator::matches(const Dictionary& condition, const TestNotification&
     return false;
 }
 
-RuleOutcome RuleEvaluator::evaluate(const TestNotification& notification, const RuleFiles& files) {
+RuleOutcome evaluate(const TestNotification& notification, const RuleFiles& files) {
     RuleOutcome outcome;
     outcome.shownApp = notification.app;
     outcome.shownTitle = notification.title;
@@ -220,6 +222,8 @@ RuleOutcome RuleEvaluator::evaluate(const TestNotification& notification, const 
     applyDoNotDisturb(notification, files, outcome);
     return outcome;
 }
+
+} // namespace ruleevaluator
 
 Dictionary RuleOutcome::dictionary() const {
     Array matched;

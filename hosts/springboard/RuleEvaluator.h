@@ -51,10 +51,11 @@ struct RuleOutcome {
     foundation::Dictionary dictionary() const;
 };
 
-class RuleEvaluator {
-public:
-    static RuleOutcome evaluate(const TestNotification& notification, const RuleFiles& files);
+namespace ruleevaluator {
 
-    // One condition, as docs/rules.md reads "type", "method" and "keyword".
-    static bool matches(const foundation::Dictionary& condition, const TestNotification& notification);
-};
+RuleOutcome evaluate(const TestNotification& notification, const RuleFiles& files);
+
+// One condition, as docs/rules.md reads "type", "method" and "keyword".
+bool matches(const foundation::Dictionary& condition, const TestNotification& notification);
+
+} // namespace ruleevaluator

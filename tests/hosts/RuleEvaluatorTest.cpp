@@ -176,7 +176,7 @@ TEST(RuleEvaluator, FilterRulesReadAsTheDocumentSays) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.what);
-        RuleOutcome outcome = RuleEvaluator::evaluate(testCase.notification, testCase.files);
+        RuleOutcome outcome = ruleevaluator::evaluate(testCase.notification, testCase.files);
         EXPECT_EQ(outcome.shown, testCase.expected.shown);
         EXPECT_EQ(outcome.saved, testCase.expected.saved);
         EXPECT_EQ(outcome.action, testCase.expected.action);
@@ -243,7 +243,7 @@ TEST(RuleEvaluator, ReplacementRulesRewriteWhatIsShown) {
         SCOPED_TRACE(testCase.what);
         RuleFiles files = filters(testCase.filterRules);
         files.replacements = Dictionary{{"Enabled", testCase.rules}};
-        RuleOutcome outcome = RuleEvaluator::evaluate(notification("Boss", "hi", "team"), files);
+        RuleOutcome outcome = ruleevaluator::evaluate(notification("Boss", "hi", "team"), files);
         EXPECT_EQ(outcome.replacementRule, testCase.rule);
         EXPECT_EQ(outcome.shownApp, testCase.app);
         EXPECT_EQ(outcome.shownTitle, testCase.title);
@@ -291,7 +291,7 @@ TEST(RuleEvaluator, DoNotDisturbKeywordsLetANotificationThrough) {
         RuleFiles files{testCase.preferences, {}, Dictionary{{"dndkeywords", testCase.keywords}}};
         TestNotification posted = notification("Alert", "an urgent call");
         posted.doNotDisturb = testCase.doNotDisturb;
-        RuleOutcome outcome = RuleEvaluator::evaluate(posted, files);
+        RuleOutcome outcome = ruleevaluator::evaluate(posted, files);
         EXPECT_EQ(outcome.heldBack, testCase.heldBack);
         EXPECT_EQ(outcome.keyword, testCase.keyword);
         EXPECT_EQ(outcome.bannered(), !testCase.heldBack);
@@ -300,7 +300,7 @@ TEST(RuleEvaluator, DoNotDisturbKeywordsLetANotificationThrough) {
     RuleFiles blocked = filters({rule("blacklist", "or", "block", {item("message", "contains", "urgent")})});
     TestNotification posted = notification("Alert", "an urgent call");
     posted.doNotDisturb = true;
-    EXPECT_FALSE(RuleEvaluator::evaluate(posted, blocked).heldBack);
+    EXPECT_FALSE(ruleevaluator::evaluate(posted, blocked).heldBack);
 }
 
 TEST(RuleEvaluator, StoredValuesOfTheWrongTypeAreNoRules) {
@@ -308,7 +308,7 @@ TEST(RuleEvaluator, StoredValuesOfTheWrongTypeAreNoRules) {
                     Dictionary{{"dndkeywords", Array{Array{}, 5}}}};
     TestNotification posted = notification("Hi", "there");
     posted.doNotDisturb = true;
-    RuleOutcome outcome = RuleEvaluator::evaluate(posted, files);
+    RuleOutcome outcome = ruleevaluator::evaluate(posted, files);
     EXPECT_TRUE(outcome.shown);
     EXPECT_FALSE(outcome.filterRule);
     EXPECT_FALSE(outcome.replacementRule);
@@ -316,7 +316,7 @@ TEST(RuleEvaluator, StoredValuesOfTheWrongTypeAreNoRules) {
 
     Dictionary odd = rule("blacklist", "or", "block", {item("message", "contains", "there")});
     odd.set("items", Array{"text", Dictionary{{"type", 1}, {"method", "contains"}, {"keyword", "there"}}});
-    EXPECT_TRUE(RuleEvaluator::evaluate(notification("Hi", "there"), filters({odd})).shown);
+    EXPECT_TRUE(ruleevaluator::evaluate(notification("Hi", "there"), filters({odd})).shown);
 }
 
 } // namespace
