@@ -15,13 +15,19 @@ import { reportScroll } from './table.js';
 const screen = document.getElementById('screen');
 listen(screen);
 // Scrolls do not bubble: the screen hears its tables' during capture.
-screen.addEventListener('scroll', (event) => {
-  if (event.target.dataset?.table) reportScroll(event.target);
-}, true);
+screen.addEventListener(
+  'scroll',
+  (event) => {
+    if (event.target.dataset?.table) reportScroll(event.target);
+  },
+  true,
+);
 setUpChrome();
 setUpInspector();
 whenStopped(showStopped);
 whenRefused(showTokenNeeded);
-whenImagesArrive(() => { if (state.description) render(state.description); });
+whenImagesArrive(() => {
+  if (state.description) render(state.description);
+});
 if (hasToken()) connect({ onScreen: render, onInspector: addInspectorEvent, onConnection: showConnection });
 else showTokenNeeded();

@@ -26,7 +26,11 @@ function currentOrientation() {
 function resize(idiom, orientation) {
   const size = sizes[idiom];
   const landscape = orientation === 'landscape';
-  send('resize', null, { width: landscape ? size.height : size.width, height: landscape ? size.width : size.height, idiom });
+  send('resize', null, {
+    width: landscape ? size.height : size.width,
+    height: landscape ? size.width : size.height,
+    idiom,
+  });
 }
 
 // The chrome shows what the device has, whatever was chosen before.
@@ -35,7 +39,8 @@ export function updateChrome(description) {
   for (const button of document.querySelectorAll('.chrome button[data-chrome]')) {
     button.setAttribute('aria-pressed', String(current[button.dataset.chrome] === button.dataset.value));
   }
-  if (description.language) document.querySelector('.chrome select[data-chrome="language"]').value = description.language;
+  if (description.language)
+    document.querySelector('.chrome select[data-chrome="language"]').value = description.language;
   fitDevice();
 }
 
@@ -50,7 +55,8 @@ export function fitDevice() {
   if (!width || !height) return;
   const room = Math.min(
     (window.innerHeight - stage.getBoundingClientRect().top + window.scrollY - 2 * stagePadding) / height,
-    (window.innerWidth - 2 * stagePadding - stageGap - inspectorWidth) / width);
+    (window.innerWidth - 2 * stagePadding - stageGap - inspectorWidth) / width,
+  );
   const fitted = fitChosen ?? room < 1;
   state.scale = fitted ? Math.min(1, Math.max(0.25, room)) : 1;
   device.style.transform = state.scale < 1 ? `scale(${state.scale})` : '';

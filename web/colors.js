@@ -35,7 +35,7 @@ export function readableOn(text, background) {
   if (contrast(color, behind) >= minimumContrast) return text;
   const toward = luminance(behind) > 0.4 ? [0, 0, 0] : [255, 255, 255];
   for (let step = 1; step <= 20; step++) {
-    const mixed = color.map((channel, index) => Math.round(channel + (toward[index] - channel) * step / 20));
+    const mixed = color.map((channel, index) => Math.round(channel + ((toward[index] - channel) * step) / 20));
     if (contrast(mixed, behind) >= minimumContrast) return `rgb(${mixed.join(', ')})`;
   }
   return `rgb(${toward.join(', ')})`;

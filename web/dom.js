@@ -9,9 +9,24 @@ import morphdom from './vendor/morphdom.js';
 const handlers = new WeakMap();
 // Events that do not bubble are listened to as the ones that do.
 const bubbling = { focus: 'focusin', blur: 'focusout' };
-export const handledEvents = ['click', 'dblclick', 'keydown', 'input', 'change', 'compositionstart',
-  'compositionend', 'focusin', 'focusout', 'pointerdown', 'dragstart', 'dragend', 'dragover', 'dragleave',
-  'drop', 'animationend'];
+export const handledEvents = [
+  'click',
+  'dblclick',
+  'keydown',
+  'input',
+  'change',
+  'compositionstart',
+  'compositionend',
+  'focusin',
+  'focusout',
+  'pointerdown',
+  'dragstart',
+  'dragend',
+  'dragover',
+  'dragleave',
+  'drop',
+  'animationend',
+];
 
 export const px = (value) => `${value}px`;
 
@@ -53,7 +68,10 @@ export function el(tag, properties = {}, ...children) {
 function dispatch(root, event) {
   let stopped = false;
   const stop = event.stopPropagation.bind(event);
-  event.stopPropagation = () => { stopped = true; stop(); };
+  event.stopPropagation = () => {
+    stopped = true;
+    stop();
+  };
   for (let node = event.target; node && !stopped; node = node === root ? null : node.parentNode) {
     handlers.get(node)?.[event.type]?.(event, node);
   }

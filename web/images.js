@@ -16,10 +16,12 @@ export function whenImagesArrive(listener) {
 export function imageAddress(src) {
   if (!images.has(src)) {
     images.set(src, null);
-    deviceFile(src).then((blob) => {
-      images.set(src, URL.createObjectURL(blob));
-      redraw();
-    }).catch(() => images.delete(src));
+    deviceFile(src)
+      .then((blob) => {
+        images.set(src, URL.createObjectURL(blob));
+        redraw();
+      })
+      .catch(() => images.delete(src));
   }
   return images.get(src);
 }

@@ -6,13 +6,16 @@
 
 export class InputQueue {
   // post(body) sends one input and resolves when the device has answered it.
-  constructor(post, { delay = 150, schedule = (run, wait) => setTimeout(run, wait), cancel = (timer) => clearTimeout(timer) } = {}) {
+  constructor(
+    post,
+    { delay = 150, schedule = (run, wait) => setTimeout(run, wait), cancel = (timer) => clearTimeout(timer) } = {},
+  ) {
     this.post = post;
     this.delay = delay;
     this.schedule = schedule;
     this.cancel = cancel;
     this.chain = Promise.resolve();
-    this.editing = null;   // { id, text, live, made }
+    this.editing = null; // { id, text, live, made }
     this.composing = false;
     this.timer = null;
     this.waitingScroll = null; // { body, done } of the scroll not sent yet

@@ -9,7 +9,13 @@
 // natural width; back, for a back button, { full, short }: how wide its full and its
 // short title are. Answers { back: 'full' | 'short' | 'chevron' | null, left, width }.
 export function barLayout(bar) {
-  const variants = bar.back ? [['full', bar.back.full], ['short', bar.back.short], ['chevron', 0]] : [[null, 0]];
+  const variants = bar.back
+    ? [
+        ['full', bar.back.full],
+        ['short', bar.back.short],
+        ['chevron', 0],
+      ]
+    : [[null, 0]];
   const rightEdge = bar.rightStart - bar.gap;
   const leftEdgeWith = ([, shown]) => bar.leftEnd - (bar.back ? bar.back.full - shown : 0) + bar.gap;
   const chosen = variants.find((variant) => bar.title <= rightEdge - leftEdgeWith(variant)) ?? variants.at(-1);

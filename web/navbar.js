@@ -21,10 +21,19 @@ export function navigationBar(bar, top) {
   const row = el('div', { class: 'navbar-row' });
   if (bar.left) row.append(barButton(bar.left));
   else if (bar.back) {
-    row.append(el('button', {
-      type: 'button', class: 'back-button', 'data-id': bar.back.id, 'aria-label': bar.back.title,
-      onclick: () => send('tap', bar.back.id),
-    }, el('span', { class: 'back-title', 'data-short': bar.back.shortTitle, text: bar.back.title })));
+    row.append(
+      el(
+        'button',
+        {
+          type: 'button',
+          class: 'back-button',
+          'data-id': bar.back.id,
+          'aria-label': bar.back.title,
+          onclick: () => send('tap', bar.back.id),
+        },
+        el('span', { class: 'back-title', 'data-short': bar.back.shortTitle, text: bar.back.title }),
+      ),
+    );
   }
   const title = el('h1', { class: 'navbar-title' });
   if (bar.titleView) title.append(view(bar.titleView, { inline: true }));
@@ -42,8 +51,13 @@ export function navigationBar(bar, top) {
 
 function barButton(item) {
   return el('button', {
-    type: 'button', class: `bar-button ${item.style}`, 'data-id': item.id, disabled: !item.enabled,
-    style: item.tint ? { color: item.tint } : {}, text: item.title, onclick: () => send('tap', item.id),
+    type: 'button',
+    class: `bar-button ${item.style}`,
+    'data-id': item.id,
+    disabled: !item.enabled,
+    style: item.tint ? { color: item.tint } : {},
+    text: item.title,
+    onclick: () => send('tap', item.id),
   });
 }
 
@@ -73,8 +87,9 @@ export function layOutBars(root) {
       leftEnd: left ? left.getBoundingClientRect().right - bounds.left : margin,
       rightStart: right ? right.getBoundingClientRect().left - bounds.left : bounds.width - margin,
       title: titleView ? titleView.getBoundingClientRect().width : textWidth(title.textContent, title),
-      back: backTitle ? { full: backTitle.getBoundingClientRect().width,
-        short: textWidth(backTitle.dataset.short ?? '', backTitle) } : undefined,
+      back: backTitle
+        ? { full: backTitle.getBoundingClientRect().width, short: textWidth(backTitle.dataset.short ?? '', backTitle) }
+        : undefined,
     });
     if (layout.back === 'short') backTitle.textContent = backTitle.dataset.short;
     if (layout.back === 'chevron') backTitle.hidden = true;

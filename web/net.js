@@ -36,7 +36,10 @@ export function reportStopped(reason) {
 // The reason a 503 answer gives for a stopped device; null for any other answer.
 export async function stoppedReason(response) {
   if (response.status !== 503) return null;
-  const body = await response.clone().json().catch(() => null);
+  const body = await response
+    .clone()
+    .json()
+    .catch(() => null);
   return body && typeof body.stopped === 'string' ? body.stopped : null;
 }
 

@@ -7,7 +7,9 @@ export function toast(message) {
   node.textContent = message;
   node.hidden = false;
   clearTimeout(timer);
-  timer = setTimeout(() => { node.hidden = true; }, 3500);
+  timer = setTimeout(() => {
+    node.hidden = true;
+  }, 3500);
 }
 
 // Says a text to assistive technology without showing it (a row moved from the keyboard).

@@ -13,8 +13,8 @@ import { settleTables } from './table.js';
 import { view } from './views.js';
 
 const screenElement = () => document.getElementById('screen');
-let shownLayer = null;     // key of the top layer last shown
-let deviceFocus = null;    // the field the device last focused
+let shownLayer = null; // key of the top layer last shown
+let deviceFocus = null; // the field the device last focused
 
 function statusBarHeight(description) {
   if (description.idiom === 'tablet') return 24;
@@ -111,17 +111,27 @@ function restoreFocus(key) {
 }
 
 function statusBar(bar, height, covered) {
-  return el('div', { class: 'status-bar', style: { color: bar.color, height: px(height) }, 'aria-hidden': 'true',
-    inert: covered },
-  el('span', { text: '9:41' }),
-  el('span', { class: 'status-icons' }, el('span', { class: 'status-signal' }), el('span', { class: 'status-battery' })));
+  return el(
+    'div',
+    { class: 'status-bar', style: { color: bar.color, height: px(height) }, 'aria-hidden': 'true', inert: covered },
+    el('span', { text: '9:41' }),
+    el(
+      'span',
+      { class: 'status-icons' },
+      el('span', { class: 'status-signal' }),
+      el('span', { class: 'status-battery' }),
+    ),
+  );
 }
 
 export function controller(description, top, covered = false) {
   const screenKey = `${description.layer}:${description.screenId}`;
   const content = el('div', { class: 'content' });
   if (description.content) content.append(view(description.content, { screenKey, root: true }));
-  return el('div', { class: 'controller', 'data-key': `screen:${screenKey}`, inert: covered },
+  return el(
+    'div',
+    { class: 'controller', 'data-key': `screen:${screenKey}`, inert: covered },
     description.bar ? navigationBar(description.bar, top) : el('div', { style: { height: px(top), flex: 'none' } }),
-    content);
+    content,
+  );
 }

@@ -11,20 +11,35 @@ function showInstead(status, title, lines) {
   const connection = document.getElementById('connection');
   connection.textContent = status;
   connection.classList.remove('online');
-  for (const live of document.querySelectorAll('.chrome button, .chrome select, #inspector-clear')) live.disabled = true;
+  for (const live of document.querySelectorAll('.chrome button, .chrome select, #inspector-clear'))
+    live.disabled = true;
   const screen = document.getElementById('screen');
   screen.className = 'screen stopped';
-  patch(screen, el('div', {}, el('div', { class: 'stopped-state', role: 'alert' },
-    el('h2', { text: title }), lines.map((line, index) => el('p', { class: index ? 'stopped-hint' : null, text: line })))));
+  patch(
+    screen,
+    el(
+      'div',
+      {},
+      el(
+        'div',
+        { class: 'stopped-state', role: 'alert' },
+        el('h2', { text: title }),
+        lines.map((line, index) => el('p', { class: index ? 'stopped-hint' : null, text: line })),
+      ),
+    ),
+  );
 }
 
 export function showStopped(reason) {
-  showInstead('Stopped', 'The device stopped', [reason || 'The display no longer answers.',
-    'Start it again with velmo run and open the address it prints.']);
+  showInstead('Stopped', 'The device stopped', [
+    reason || 'The display no longer answers.',
+    'Start it again with velmo run and open the address it prints.',
+  ]);
 }
 
 export function showTokenNeeded() {
-  showInstead('No token', 'This page needs the device\'s token', [
+  showInstead('No token', "This page needs the device's token", [
     'Open the address velmo run printed: it ends in #token=….',
-    'Or run velmo ctl url (with the same --root) for the address of the running device.']);
+    'Or run velmo ctl url (with the same --root) for the address of the running device.',
+  ]);
 }

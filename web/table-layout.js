@@ -15,7 +15,11 @@ export function layOut(table) {
     y += section.footerHeight;
     return { section, headerTop, rowsTop, rowsHeight, footerTop };
   });
-  return { sections, footerTop: y, height: Math.max(y + (table.footer ? table.footer.frame[3] : 0), table.contentHeight) };
+  return {
+    sections,
+    footerTop: y,
+    height: Math.max(y + (table.footer ? table.footer.frame[3] : 0), table.contentHeight),
+  };
 }
 
 // The row at a height inside a section, and whether the height is in its upper half.

@@ -33,16 +33,30 @@ export function tableView(description, context) {
   const parts = [];
   if (description.header) parts.push(placedAt(view(description.header, { owner: '' }), 0, description.header.frame[3]));
   layout.sections.forEach((sectionLayout, index) => parts.push(...sectionParts(entry, sectionLayout, index)));
-  if (description.footer) parts.push(placedAt(view(description.footer, {}), layout.footerTop, description.footer.frame[3]));
-  const content = el('div', {
-    class: 'table-content', style: { height: px(layout.height) },
-    ondragover: dragOver, ondragleave: (event, node) => clearDropTarget(node),
-    ondrop: (event, node) => drop(entry, event, node),
-  }, parts);
-  return el('div', {
-    class: `table-scroll ${description.style}`, 'data-id': description.id, 'data-key': `table:${entry.key}`,
-    'data-table': entry.key, style: context.root ? {} : { position: 'relative', height: px(description.frame[3]) },
-  }, content);
+  if (description.footer)
+    parts.push(placedAt(view(description.footer, {}), layout.footerTop, description.footer.frame[3]));
+  const content = el(
+    'div',
+    {
+      class: 'table-content',
+      style: { height: px(layout.height) },
+      ondragover: dragOver,
+      ondragleave: (event, node) => clearDropTarget(node),
+      ondrop: (event, node) => drop(entry, event, node),
+    },
+    parts,
+  );
+  return el(
+    'div',
+    {
+      class: `table-scroll ${description.style}`,
+      'data-id': description.id,
+      'data-key': `table:${entry.key}`,
+      'data-table': entry.key,
+      style: context.root ? {} : { position: 'relative', height: px(description.frame[3]) },
+    },
+    content,
+  );
 }
 
 // The page's scroll goes to the device at once; the input queue sends only the newest
@@ -54,7 +68,12 @@ export async function reportScroll(node) {
   const entry = state.tables.get(key);
   if (!entry || Math.abs(node.scrollTop - entry.lastSent) < 1) return;
   entry.lastSent = node.scrollTop;
-  const answer = await send('scroll', entry.description.id, { offset: node.scrollTop, height: node.clientHeight }, madeNow());
+  const answer = await send(
+    'scroll',
+    entry.description.id,
+    { offset: node.scrollTop, height: node.clientHeight },
+    madeNow(),
+  );
   const shown = state.tables.get(key);
   const table = document.querySelector(`[data-table="${CSS.escape(key)}"]`);
   if (!answer?.ok && shown && table) scrollToDevice(shown, table);
@@ -85,7 +104,14 @@ export function settleTables(root) {
 }
 
 function placedAt(node, top, height) {
-  Object.assign(node.style, { position: 'absolute', left: '0', right: '0', top: px(top), height: px(height), width: 'auto' });
+  Object.assign(node.style, {
+    position: 'absolute',
+    left: '0',
+    right: '0',
+    top: px(top),
+    height: px(height),
+    width: 'auto',
+  });
   return node;
 }
 
@@ -96,15 +122,23 @@ function sectionParts(entry, layout, index) {
   const parts = [];
   if (section.headerView) parts.push(placedAt(view(section.headerView, {}), layout.headerTop, section.headerHeight));
   else if (section.title) {
-    parts.push(el('h3', {
-      class: 'section-title', text: section.title, 'data-section': index,
-      style: { top: px(layout.headerTop), height: px(section.headerHeight) },
-    }));
+    parts.push(
+      el('h3', {
+        class: 'section-title',
+        text: section.title,
+        'data-section': index,
+        style: { top: px(layout.headerTop), height: px(section.headerHeight) },
+      }),
+    );
   }
   if (section.rowCount > 0) {
-    parts.push(el('div', {
-      class: 'section-group', 'aria-hidden': 'true', style: { top: px(layout.rowsTop), height: px(layout.rowsHeight) },
-    }));
+    parts.push(
+      el('div', {
+        class: 'section-group',
+        'aria-hidden': 'true',
+        style: { top: px(layout.rowsTop), height: px(layout.rowsHeight) },
+      }),
+    );
   }
   const cells = table.cells.filter((cell) => cell.section === index).sort((a, b) => a.row - b.row);
   for (const cell of cells) parts.push(cellElement(entry, cell, section));
@@ -118,7 +152,7 @@ function sectionParts(entry, layout, index) {
 // How wide a row's image shows: its view's frame, else its picture's size.
 function imageWidth(cell) {
   const frame = cell.image.frame;
-  return frame && frame[2] > 0 ? frame[2] : cell.image.image?.width ?? 0;
+  return frame && frame[2] > 0 ? frame[2] : (cell.image.image?.width ?? 0);
 }
 
 function cellElement(entry, cell, section) {
@@ -135,23 +169,33 @@ function cellElement(entry, cell, section) {
   // A row with its own delete and reorder controls is a group of them; a plain one is a
   // button. Either takes the focus and Enter.
   const grouped = Boolean(cell.editing);
-  return el('div', {
-    'data-id': cell.id, 'data-key': cell.id, class: classes.join(' '),
-    role: grouped ? 'group' : (cell.selectable ? 'button' : null), 'aria-label': grouped ? title || null : null,
-    tabindex: cell.selectable || grouped ? '0' : null,
-    style: {
-      top: px(cell.y), height: px(cell.height), opacity: cell.alpha !== undefined ? String(cell.alpha) : '',
-      background: cell.background || '', '--image-width': cell.image ? px(imageWidth(cell)) : null,
+  return el(
+    'div',
+    {
+      'data-id': cell.id,
+      'data-key': cell.id,
+      class: classes.join(' '),
+      role: grouped ? 'group' : cell.selectable ? 'button' : null,
+      'aria-label': grouped ? title || null : null,
+      tabindex: cell.selectable || grouped ? '0' : null,
+      style: {
+        top: px(cell.y),
+        height: px(cell.height),
+        opacity: cell.alpha !== undefined ? String(cell.alpha) : '',
+        background: cell.background || '',
+        '--image-width': cell.image ? px(imageWidth(cell)) : null,
+      },
+      onclick: (event, node) => {
+        if (event.target.closest('button, input, [role="button"]:not([data-id^="row"])')) return;
+        // A tap anywhere on a text row begins editing its field, as on the phone.
+        const field = node.querySelector('input.text-field:not(:disabled)');
+        if (field) field.focus();
+        else if (cell.selectable) send('tap', cell.id);
+      },
+      onkeydown: (event, node) => rowKey(entry, cell, title, event, node),
     },
-    onclick: (event, node) => {
-      if (event.target.closest('button, input, [role="button"]:not([data-id^="row"])')) return;
-      // A tap anywhere on a text row begins editing its field, as on the phone.
-      const field = node.querySelector('input.text-field:not(:disabled)');
-      if (field) field.focus();
-      else if (cell.selectable) send('tap', cell.id);
-    },
-    onkeydown: (event, node) => rowKey(entry, cell, title, event, node),
-  }, cellParts(entry, cell, title));
+    cellParts(entry, cell, title),
+  );
 }
 
 function rowKey(entry, cell, title, event, node) {
@@ -201,55 +245,91 @@ function cellParts(entry, cell, title) {
   const context = { owner: title, placed: false };
   const revealed = cell.editing?.style === 'delete' && state.revealedDelete === cell.id;
   if (cell.editing?.style === 'delete') {
-    parts.push(el('button', {
-      type: 'button', class: 'delete-control', 'aria-label': `${cell.editing.deleteTitle} ${title}`.trim(),
-      'aria-expanded': String(revealed),
-      onclick: (event) => {
-        event.stopPropagation();
-        if (revealed) {
-          state.revealedDelete = null;
-          render(state.description);
-        } else revealDelete(cell.id);
-      },
-    }));
+    parts.push(
+      el('button', {
+        type: 'button',
+        class: 'delete-control',
+        'aria-label': `${cell.editing.deleteTitle} ${title}`.trim(),
+        'aria-expanded': String(revealed),
+        onclick: (event) => {
+          event.stopPropagation();
+          if (revealed) {
+            state.revealedDelete = null;
+            render(state.description);
+          } else revealDelete(cell.id);
+        },
+      }),
+    );
   } else if (cell.editing?.style === 'insert') {
-    parts.push(el('button', {
-      type: 'button', class: 'insert-control', 'aria-label': `Insert ${title}`.trim(), text: '+',
-      onclick: (event) => { event.stopPropagation(); send('tap', cell.id); },
-    }));
+    parts.push(
+      el('button', {
+        type: 'button',
+        class: 'insert-control',
+        'aria-label': `Insert ${title}`.trim(),
+        text: '+',
+        onclick: (event) => {
+          event.stopPropagation();
+          send('tap', cell.id);
+        },
+      }),
+    );
   }
   if (cell.image) parts.push(el('span', { class: 'cell-image' }, view(cell.image, context)));
   const labels = el('div', { class: `cell-labels ${cell.style}` });
   if (cell.text) labels.append(el('span', { class: 'cell-title' }, label(cell.text)));
   if (cell.detail) labels.append(el('span', { class: 'cell-detail' }, label(cell.detail)));
   parts.push(labels);
-  parts.push(el('div', { class: 'cell-extras' }, (cell.content || []).map((extra) => view(extra, context))));
+  parts.push(
+    el(
+      'div',
+      { class: 'cell-extras' },
+      (cell.content || []).map((extra) => view(extra, context)),
+    ),
+  );
   if (cell.accessoryView) parts.push(el('span', { class: 'accessory' }, view(cell.accessoryView, context)));
   else if (cell.accessory !== 'none' && !table.editing) {
-    parts.push(el('span', { class: `accessory ${cell.accessory}`, 'aria-hidden': 'true', style: { color: table.tint },
-      text: cell.accessory.startsWith('detail') ? 'i' : null }));
+    parts.push(
+      el('span', {
+        class: `accessory ${cell.accessory}`,
+        'aria-hidden': 'true',
+        style: { color: table.tint },
+        text: cell.accessory.startsWith('detail') ? 'i' : null,
+      }),
+    );
   }
   // The Delete button takes the row's end, where the reorder control was, as in UIKit.
   if (revealed) {
-    parts.push(el('button', {
-      type: 'button', class: 'delete-confirm', text: cell.editing.deleteTitle,
-      onclick: (event) => { event.stopPropagation(); deleteRow(entry, cell); },
-    }));
+    parts.push(
+      el('button', {
+        type: 'button',
+        class: 'delete-confirm',
+        text: cell.editing.deleteTitle,
+        onclick: (event) => {
+          event.stopPropagation();
+          deleteRow(entry, cell);
+        },
+      }),
+    );
   } else if (cell.editing?.reorder) {
-    parts.push(el('span', {
-      class: 'reorder', draggable: 'true', role: 'button', 'aria-label': `Reorder ${title}`.trim(),
-      title: 'Drag, or Alt+↑/↓ on the row',
-      ondragstart: (event) => {
-        state.dragged = { id: cell.id, section: cell.section, row: cell.row };
-        event.dataTransfer.effectAllowed = 'move';
-        event.dataTransfer.setData('text/plain', cell.id);
-        event.target.closest('.cell').classList.add('dragging');
-      },
-      ondragend: (event) => {
-        state.dragged = null;
-        event.target.closest('.cell')?.classList.remove('dragging');
-      },
-    }));
+    parts.push(
+      el('span', {
+        class: 'reorder',
+        draggable: 'true',
+        role: 'button',
+        'aria-label': `Reorder ${title}`.trim(),
+        title: 'Drag, or Alt+↑/↓ on the row',
+        ondragstart: (event) => {
+          state.dragged = { id: cell.id, section: cell.section, row: cell.row };
+          event.dataTransfer.effectAllowed = 'move';
+          event.dataTransfer.setData('text/plain', cell.id);
+          event.target.closest('.cell').classList.add('dragging');
+        },
+        ondragend: (event) => {
+          state.dragged = null;
+          event.target.closest('.cell')?.classList.remove('dragging');
+        },
+      }),
+    );
   }
   return parts;
 }

@@ -11,8 +11,11 @@ import { deviceFile, request } from './net.js';
   listen(list);
 
   async function post(path, body) {
-    const response = await request(path, { method: 'POST', headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(body) });
+    const response = await request(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
     const answer = await response.json().catch(() => ({}));
     if (!response.ok) throw new Error(answer.error ?? `the device answered ${response.status}`);
     return answer;
@@ -26,7 +29,9 @@ import { deviceFile, request } from './net.js';
   const kindsSeen = new Set();
   list.before(el('div', { class: 'inspector-filter' }, filterKind, filterText));
 
-  function pad(number, width = 2) { return String(number).padStart(width, '0'); }
+  function pad(number, width = 2) {
+    return String(number).padStart(width, '0');
+  }
   function wallClock(milliseconds) {
     const date = new Date(Number(milliseconds));
     return `${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())}.${pad(date.getMilliseconds(), 3)}`;
@@ -49,11 +54,21 @@ import { deviceFile, request } from './net.js';
       // Everything older than the clear is gone from the device's journal.
       while (item.nextElementSibling) item.nextElementSibling.remove();
     }
-    item.append(el('span', { class: 'inspector-when',
-      text: `+${(Number(item.dataset.uptime) / 1000).toFixed(3)} s · ${wallClock(item.dataset.time)} · ${item.dataset.process}` }));
+    item.append(
+      el('span', {
+        class: 'inspector-when',
+        text: `+${(Number(item.dataset.uptime) / 1000).toFixed(3)} s · ${wallClock(item.dataset.time)} · ${item.dataset.process}`,
+      }),
+    );
     if (kind === 'file-written') {
-      item.append(el('button', { type: 'button', class: 'inspector-diff', text: 'Show the change',
-        onclick: () => showDiff(item.dataset.sequence, item.dataset.name) }));
+      item.append(
+        el('button', {
+          type: 'button',
+          class: 'inspector-diff',
+          text: 'Show the change',
+          onclick: () => showDiff(item.dataset.sequence, item.dataset.name),
+        }),
+      );
     }
     if (!kindsSeen.has(kind)) {
       kindsSeen.add(kind);
@@ -86,8 +101,11 @@ import { deviceFile, request } from './net.js';
     let i = 0;
     let j = 0;
     while (i < a.length || j < b.length) {
-      if (i < a.length && j < b.length && a[i] === b[j]) { lines.push([' ', a[i]]); i++; j++; }
-      else if (j < b.length && (i === a.length || lengths[i][j + 1] >= lengths[i + 1][j])) lines.push(['+', b[j++]]);
+      if (i < a.length && j < b.length && a[i] === b[j]) {
+        lines.push([' ', a[i]]);
+        i++;
+        j++;
+      } else if (j < b.length && (i === a.length || lengths[i][j + 1] >= lengths[i + 1][j])) lines.push(['+', b[j++]]);
       else lines.push(['-', a[i++]]);
     }
     return lines;
@@ -112,19 +130,41 @@ import { deviceFile, request } from './net.js';
       body.append('The versions of this write are no longer kept.');
     } else {
       for (const [mark, line] of lineDiff(versions.before ?? '', versions.after ?? '')) {
-        body.append(el('span', { class: mark === '+' ? 'diff-added' : mark === '-' ? 'diff-removed' : 'diff-same',
-          text: `${mark} ${line}\n` }));
+        body.append(
+          el('span', {
+            class: mark === '+' ? 'diff-added' : mark === '-' ? 'diff-removed' : 'diff-same',
+            text: `${mark} ${line}\n`,
+          }),
+        );
       }
     }
-    const link = (which, text, present) => present
-      ? el('button', { type: 'button', text, onclick: () => save(`/inspector/file/${sequence}/${which}`,
-        `${name.split('/').pop()}.${which}`) })
-      : el('span', { text: `${text}: none (${which === 'before' ? 'a new file' : 'not kept'})` });
-    dialog.append(el('h2', { text: name }),
-      el('p', { class: 'diff-legend', text: versions.before === null ? 'The file is new.' : 'Before → after' }), body,
-      el('div', { class: 'diff-actions' }, link('before', 'Download before', versions.before !== null),
+    const link = (which, text, present) =>
+      present
+        ? el('button', {
+            type: 'button',
+            text,
+            onclick: () => save(`/inspector/file/${sequence}/${which}`, `${name.split('/').pop()}.${which}`),
+          })
+        : el('span', { text: `${text}: none (${which === 'before' ? 'a new file' : 'not kept'})` });
+    dialog.append(
+      el('h2', { text: name }),
+      el('p', { class: 'diff-legend', text: versions.before === null ? 'The file is new.' : 'Before → after' }),
+      body,
+      el(
+        'div',
+        { class: 'diff-actions' },
+        link('before', 'Download before', versions.before !== null),
         link('after', 'Download after', versions.after !== null),
-        el('button', { type: 'button', text: 'Close', onclick: () => { dialog.close(); dialog.remove(); } })));
+        el('button', {
+          type: 'button',
+          text: 'Close',
+          onclick: () => {
+            dialog.close();
+            dialog.remove();
+          },
+        }),
+      ),
+    );
     listen(dialog);
     document.body.append(dialog);
     dialog.showModal();
@@ -137,19 +177,41 @@ import { deviceFile, request } from './net.js';
   notifyForm.addEventListener('submit', async (event) => {
     event.preventDefault();
     const fields = new FormData(notifyForm);
-    const request = { app: fields.get('app'), title: fields.get('title'), subtitle: fields.get('subtitle'),
-      message: fields.get('message'), doNotDisturb: fields.get('doNotDisturb') === 'on' };
+    const request = {
+      app: fields.get('app'),
+      title: fields.get('title'),
+      subtitle: fields.get('subtitle'),
+      message: fields.get('message'),
+      doNotDisturb: fields.get('doNotDisturb') === 'on',
+    };
     notifyOutcome.replaceChildren('Sending…');
     try {
       const outcome = await post('/tool/notify', request);
-      const verdict = outcome.bannered ? 'Shown as a banner' : outcome.saved ? 'Saved in the Velmo app'
-        : outcome.heldBack ? 'Held back by Do Not Disturb' : 'Blocked';
+      const verdict = outcome.bannered
+        ? 'Shown as a banner'
+        : outcome.saved
+          ? 'Saved in the Velmo app'
+          : outcome.heldBack
+            ? 'Held back by Do Not Disturb'
+            : 'Blocked';
       const shown = outcome.shownAs ?? {};
       notifyOutcome.replaceChildren(
         el('p', { class: 'tool-verdict', text: verdict }),
-        outcome.bannered ? el('p', { text: `${shown.app}: ${shown.title} — ${shown.message} (${outcome.sound ? 'with' : 'without'} sound, ${outcome.lightsScreen ? 'lights the screen' : 'screen stays dark'})` }) : null,
-        el('ol', {}, (outcome.explanation ?? []).map((step) => el('li', { text: step }))),
-        el('p', { class: 'tool-note', text: 'A preview of the stored meaning (docs/rules.md), not the extension itself.' }));
+        outcome.bannered
+          ? el('p', {
+              text: `${shown.app}: ${shown.title} — ${shown.message} (${outcome.sound ? 'with' : 'without'} sound, ${outcome.lightsScreen ? 'lights the screen' : 'screen stays dark'})`,
+            })
+          : null,
+        el(
+          'ol',
+          {},
+          (outcome.explanation ?? []).map((step) => el('li', { text: step })),
+        ),
+        el('p', {
+          class: 'tool-note',
+          text: 'A preview of the stored meaning (docs/rules.md), not the extension itself.',
+        }),
+      );
     } catch (error) {
       notifyOutcome.replaceChildren(el('p', { class: 'tool-error', text: error.message }));
     }
@@ -179,7 +241,8 @@ import { deviceFile, request } from './net.js';
 
   // The form's value field shows what a set takes back: data as hexadecimal digits.
   function editableText(node) {
-    if (node.type === 'data') return [...atob(node.value)].map((c) => c.charCodeAt(0).toString(16).padStart(2, '0')).join('');
+    if (node.type === 'data')
+      return [...atob(node.value)].map((c) => c.charCodeAt(0).toString(16).padStart(2, '0')).join('');
     return node.type === 'array' || node.type === 'dictionary' ? '' : String(node.value);
   }
 
@@ -204,22 +267,58 @@ import { deviceFile, request } from './net.js';
   // A value of the tree; steps lead to it from the domain's top level, whose own type is parentType.
   function describe(domain, node, steps, parentType) {
     const key = steps.at(-1);
-    const label = key === undefined ? null : el('button', { type: 'button', class: 'domain-key', text: `${key}:`,
-      'aria-label': `Edit ${steps.join(' › ')}`,
-      onclick: (event) => { event.preventDefault(); pick(domain, steps, parentType, node); } });
+    const label =
+      key === undefined
+        ? null
+        : el('button', {
+            type: 'button',
+            class: 'domain-key',
+            text: `${key}:`,
+            'aria-label': `Edit ${steps.join(' › ')}`,
+            onclick: (event) => {
+              event.preventDefault();
+              pick(domain, steps, parentType, node);
+            },
+          });
     if (node.type === 'dictionary' || node.type === 'array') {
-      const children = node.type === 'dictionary'
-        ? node.entries.map((entry) => describe(domain, entry, [...steps, entry.key], node.type))
-        : node.items.map((item, index) => describe(domain, item, [...steps, index], node.type));
-      const add = el('button', { type: 'button', class: 'domain-add', text: '+',
+      const children =
+        node.type === 'dictionary'
+          ? node.entries.map((entry) => describe(domain, entry, [...steps, entry.key], node.type))
+          : node.items.map((item, index) => describe(domain, item, [...steps, index], node.type));
+      const add = el('button', {
+        type: 'button',
+        class: 'domain-add',
+        text: '+',
         'aria-label': `Add to ${steps.length ? steps.join(' › ') : domain}`,
-        onclick: (event) => { event.preventDefault(); addInside(domain, steps, node); } });
-      return el('li', {}, el('details', { open: true },
-        el('summary', {}, label, el('span', { class: 'domain-type', text: `${node.type} (${children.length})` }), add),
-        el('ul', {}, children)));
+        onclick: (event) => {
+          event.preventDefault();
+          addInside(domain, steps, node);
+        },
+      });
+      return el(
+        'li',
+        {},
+        el(
+          'details',
+          { open: true },
+          el(
+            'summary',
+            {},
+            label,
+            el('span', { class: 'domain-type', text: `${node.type} (${children.length})` }),
+            add,
+          ),
+          el('ul', {}, children),
+        ),
+      );
     }
-    return el('li', {}, label, el('span', { class: 'domain-value', text: String(node.value) }),
-      el('span', { class: 'domain-type', text: node.type }));
+    return el(
+      'li',
+      {},
+      label,
+      el('span', { class: 'domain-value', text: String(node.value) }),
+      el('span', { class: 'domain-type', text: node.type }),
+    );
   }
 
   async function refreshDomains() {
@@ -227,13 +326,21 @@ import { deviceFile, request } from './net.js';
       const { domains } = await post('/tool/domains', { action: 'list' });
       const chosen = domainChoice.value;
       // A domain opened stays open when the tree is drawn again.
-      const opened = new Set([...domainsTree.querySelectorAll('details.domain[open]')].map((node) => node.dataset.domain));
+      const opened = new Set(
+        [...domainsTree.querySelectorAll('details.domain[open]')].map((node) => node.dataset.domain),
+      );
       domainChoice.replaceChildren(...domains.map(({ domain }) => el('option', { value: domain, text: domain })));
       if (chosen && domains.some(({ domain }) => domain === chosen)) domainChoice.value = chosen;
-      domainsTree.replaceChildren(...domains.map(({ domain, status, value }) =>
-        el('details', { class: 'domain', 'data-domain': domain, open: opened.has(domain) },
-          el('summary', { text: status === 'read' ? domain : `${domain} (unreadable)` }),
-          el('ul', {}, [...describe(domain, value, [], 'dictionary').querySelector('ul').children]))));
+      domainsTree.replaceChildren(
+        ...domains.map(({ domain, status, value }) =>
+          el(
+            'details',
+            { class: 'domain', 'data-domain': domain, open: opened.has(domain) },
+            el('summary', { text: status === 'read' ? domain : `${domain} (unreadable)` }),
+            el('ul', {}, [...describe(domain, value, [], 'dictionary').querySelector('ul').children]),
+          ),
+        ),
+      );
     } catch (error) {
       domainsTree.replaceChildren(el('p', { class: 'tool-error', text: error.message }));
     }
@@ -241,7 +348,9 @@ import { deviceFile, request } from './net.js';
 
   let refreshTimer = 0;
   function refreshDomainsSoon(changes) {
-    const wrote = changes.some((change) => [...change.addedNodes].some((node) => node.dataset?.eventKind === 'file-written'));
+    const wrote = changes.some((change) =>
+      [...change.addedNodes].some((node) => node.dataset?.eventKind === 'file-written'),
+    );
     if (!wrote) return;
     clearTimeout(refreshTimer);
     refreshTimer = setTimeout(refreshDomains, 200);
@@ -251,8 +360,13 @@ import { deviceFile, request } from './net.js';
     const fields = new FormData(domainsForm);
     try {
       const key = place.type === 'array' ? Number(fields.get('key')) : fields.get('key');
-      await post('/tool/domains', { action, domain: fields.get('domain'), path: [...place.steps, key],
-        type: fields.get('type'), value: fields.get('value') });
+      await post('/tool/domains', {
+        action,
+        domain: fields.get('domain'),
+        path: [...place.steps, key],
+        type: fields.get('type'),
+        value: fields.get('value'),
+      });
       // What was deleted is no longer there to edit.
       if (action === 'delete') keyField.value = domainsForm.elements.value.value = '';
       await refreshDomains();
@@ -261,7 +375,10 @@ import { deviceFile, request } from './net.js';
     }
   }
 
-  domainsForm.addEventListener('submit', (event) => { event.preventDefault(); changeDomain('set'); });
+  domainsForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    changeDomain('set');
+  });
   document.getElementById('domains-delete').addEventListener('click', () => changeDomain('delete'));
   document.getElementById('domains-refresh').addEventListener('click', refreshDomains);
   topLevel.addEventListener('click', () => choosePlace([], 'dictionary'));

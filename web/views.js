@@ -53,17 +53,28 @@ function children(list, context, placed = true) {
 
 function viewOfKind(description, context) {
   switch (description.type) {
-    case 'table': return tableView(description, context);
-    case 'label': return label(description);
-    case 'button': return button(description, context);
-    case 'image': return imageView(description, context);
-    case 'stack': return stack(description, context);
-    case 'switch': return switchControl(description, context.owner);
-    case 'slider': return slider(description, context.owner);
-    case 'segment': return segments(description, context.owner);
-    case 'field': return textField(description, context.owner);
-    case 'search': return searchBar(description);
-    default: return el('div', { class: 'view' }, children(description.children, context));
+    case 'table':
+      return tableView(description, context);
+    case 'label':
+      return label(description);
+    case 'button':
+      return button(description, context);
+    case 'image':
+      return imageView(description, context);
+    case 'stack':
+      return stack(description, context);
+    case 'switch':
+      return switchControl(description, context.owner);
+    case 'slider':
+      return slider(description, context.owner);
+    case 'segment':
+      return segments(description, context.owner);
+    case 'field':
+      return textField(description, context.owner);
+    case 'search':
+      return searchBar(description);
+    default:
+      return el('div', { class: 'view' }, children(description.children, context));
   }
 }
 
@@ -88,7 +99,11 @@ function picture(image, fit) {
     return el('span', { class: 'picture', style: { width: px(image?.width || 0), height: px(image?.height || 0) } });
   }
   return el('img', {
-    class: 'picture', src: address, alt: '', width: image.width, height: image.height,
+    class: 'picture',
+    src: address,
+    alt: '',
+    width: image.width,
+    height: image.height,
     style: { objectFit: fit || 'fill' },
   });
 }
@@ -117,11 +132,19 @@ function button(description, context) {
     // Presses go to the option around it, as its recogniser takes them on the device.
     return el('span', { class: 'ui-button', style: { color: description.tint }, 'aria-hidden': 'true' }, content);
   }
-  return el('button', {
-    type: 'button', class: 'ui-button', 'data-id': description.id, disabled: !description.enabled,
-    'aria-label': description.title ? null : (context.owner || 'Button'), style: { color: description.color },
-    onclick: () => send('tap', description.id),
-  }, content);
+  return el(
+    'button',
+    {
+      type: 'button',
+      class: 'ui-button',
+      'data-id': description.id,
+      disabled: !description.enabled,
+      'aria-label': description.title ? null : context.owner || 'Button',
+      style: { color: description.color },
+      onclick: () => send('tap', description.id),
+    },
+    content,
+  );
 }
 
 // An option's checkmark: its picture used as a mask, filled with the button's tint,
@@ -132,15 +155,24 @@ function checkmark(description) {
   return el('span', {
     class: `checkmark checkmark-mask${description.selected ? ' selected' : ''}`,
     style: {
-      width: px(image.width), height: px(image.height), backgroundColor: description.tint,
-      maskImage: address ? `url(${address})` : null, webkitMaskImage: address ? `url(${address})` : null,
+      width: px(image.width),
+      height: px(image.height),
+      backgroundColor: description.tint,
+      maskImage: address ? `url(${address})` : null,
+      webkitMaskImage: address ? `url(${address})` : null,
     },
   });
 }
 
 function stack(description, context) {
-  const justify = { fill: 'flex-start', equal: 'stretch', proportional: 'stretch', 'space-between': 'space-between',
-    'space-around': 'space-around' }[description.distribution] || 'flex-start';
+  const justify =
+    {
+      fill: 'flex-start',
+      equal: 'stretch',
+      proportional: 'stretch',
+      'space-between': 'space-between',
+      'space-around': 'space-around',
+    }[description.distribution] || 'flex-start';
   const node = el('div', {
     class: `stack ${description.axis}`,
     style: { gap: px(description.spacing), alignItems: description.alignment, justifyContent: justify },
@@ -184,7 +216,10 @@ function pressable(node, description) {
   });
   on(node, 'click', (event) => event.stopPropagation());
   on(node, 'keydown', (event) => {
-    if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); send('tap', description.press); }
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      send('tap', description.press);
+    }
   });
   for (const inner of node.querySelectorAll('button')) inner.tabIndex = -1;
   return node;
@@ -196,8 +231,13 @@ function switchControl(description, owner) {
   const shown = state.optimistic.get(description.id);
   const on_ = shown ? shown.value : description.on;
   return el('button', {
-    type: 'button', class: 'switch', role: 'switch', 'data-id': description.id,
-    'aria-checked': String(on_), 'aria-label': owner || 'Switch', disabled: !description.enabled,
+    type: 'button',
+    class: 'switch',
+    role: 'switch',
+    'data-id': description.id,
+    'aria-checked': String(on_),
+    'aria-label': owner || 'Switch',
+    disabled: !description.enabled,
     style: on_ ? { background: description.onTint } : {},
     onclick: (event, node) => {
       event.stopPropagation();
@@ -227,11 +267,18 @@ function filled(value, min, max) {
 
 function slider(description, owner) {
   return el('input', {
-    type: 'range', class: 'slider', 'data-id': description.id, min: description.min, max: description.max,
-    step: 'any', 'aria-label': owner || 'Slider', disabled: !description.enabled, value: String(description.value),
+    type: 'range',
+    class: 'slider',
+    'data-id': description.id,
+    min: description.min,
+    max: description.max,
+    step: 'any',
+    'aria-label': owner || 'Slider',
+    disabled: !description.enabled,
+    value: String(description.value),
     style: { '--slider-tint': description.tint, '--fill': filled(description.value, description.min, description.max) },
-    oninput: (event) => event.target.style.setProperty('--fill',
-      filled(Number(event.target.value), description.min, description.max)),
+    oninput: (event) =>
+      event.target.style.setProperty('--fill', filled(Number(event.target.value), description.min, description.max)),
     onchange: (event) => send('set', description.id, Number(event.target.value)),
     onclick: (event) => event.stopPropagation(),
   });
@@ -239,34 +286,53 @@ function slider(description, owner) {
 
 // Segments are radios: one stop for Tab, the arrow keys choose the next one.
 function segments(description, owner) {
-  return el('div', {
-    class: 'segments', role: 'radiogroup', 'aria-label': owner || 'Options',
-    onkeydown: (event, group) => {
-      const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
-      if (!step || !description.enabled) return;
-      event.preventDefault();
-      event.stopPropagation();
-      const radios = [...group.children];
-      const index = (radios.indexOf(event.target) + step + radios.length) % radios.length;
-      radios[index].focus();
-      send('set', description.id, index);
+  return el(
+    'div',
+    {
+      class: 'segments',
+      role: 'radiogroup',
+      'aria-label': owner || 'Options',
+      onkeydown: (event, group) => {
+        const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+        if (!step || !description.enabled) return;
+        event.preventDefault();
+        event.stopPropagation();
+        const radios = [...group.children];
+        const index = (radios.indexOf(event.target) + step + radios.length) % radios.length;
+        radios[index].focus();
+        send('set', description.id, index);
+      },
     },
-  }, description.segments.map((title, index) => el('button', {
-    type: 'button', role: 'radio', 'aria-checked': String(index === description.selected),
-    'data-id': index === 0 ? description.id : null,
-    tabindex: index === Math.max(0, description.selected) ? '0' : '-1',
-    disabled: !description.enabled, text: title,
-    onclick: (event) => { event.stopPropagation(); send('set', description.id, index); },
-  })));
+    description.segments.map((title, index) =>
+      el('button', {
+        type: 'button',
+        role: 'radio',
+        'aria-checked': String(index === description.selected),
+        'data-id': index === 0 ? description.id : null,
+        tabindex: index === Math.max(0, description.selected) ? '0' : '-1',
+        disabled: !description.enabled,
+        text: title,
+        onclick: (event) => {
+          event.stopPropagation();
+          send('set', description.id, index);
+        },
+      }),
+    ),
+  );
 }
 
 // A field's text is the person's while it has the focus; it goes to the device whole,
 // and nothing goes while an input method composes.
 function fieldHandlers(id, live) {
   return {
-    oninput: (event) => { if (!event.isComposing) typed(id, event.target.value, live); },
+    oninput: (event) => {
+      if (!event.isComposing) typed(id, event.target.value, live);
+    },
     oncompositionstart: () => composing(true),
-    oncompositionend: (event) => { composing(false); typed(id, event.target.value, live); },
+    oncompositionend: (event) => {
+      composing(false);
+      typed(id, event.target.value, live);
+    },
     onkeydown: (event) => {
       if (event.key === 'Enter' && !event.isComposing) endEditing(id, 'return', event.target.value);
     },
@@ -274,13 +340,19 @@ function fieldHandlers(id, live) {
 }
 
 export function textField(description, owner, className = 'text-field') {
-  const text = state.pendingText.get(description.id) ?? (description.secure ? '•'.repeat(description.length) : description.text);
+  const text =
+    state.pendingText.get(description.id) ?? (description.secure ? '•'.repeat(description.length) : description.text);
   return el('input', {
     type: description.secure ? 'password' : 'text',
-    inputmode: description.keyboard === 'numeric' ? 'decimal' : (description.keyboard === 'email' ? 'email' : null),
-    class: className, 'data-id': description.id, placeholder: description.placeholder,
-    'aria-label': owner || description.label || description.placeholder || 'Text', disabled: !description.enabled,
-    autocomplete: 'off', style: { color: description.color }, value: text,
+    inputmode: description.keyboard === 'numeric' ? 'decimal' : description.keyboard === 'email' ? 'email' : null,
+    class: className,
+    'data-id': description.id,
+    placeholder: description.placeholder,
+    'aria-label': owner || description.label || description.placeholder || 'Text',
+    disabled: !description.enabled,
+    autocomplete: 'off',
+    style: { color: description.color },
+    value: text,
     ...fieldHandlers(description.id, false),
     onclick: (event) => event.stopPropagation(),
     onblur: (event) => endEditing(description.id, 'blur', event.target.value),
@@ -288,15 +360,32 @@ export function textField(description, owner, className = 'text-field') {
 }
 
 export function searchBar(search) {
-  return el('div', { class: 'search-bar' },
-    el('div', { class: 'search-field' }, el('input', {
-      type: 'search', 'data-id': search.id, placeholder: search.placeholder,
-      'aria-label': search.placeholder, autocomplete: 'off', value: search.text,
-      onfocus: () => { if (!search.focused) send('tap', search.id); },
-      ...fieldHandlers(search.id, true),
-    })),
-    search.cancel && el('button', {
-      type: 'button', class: 'search-cancel', 'data-id': search.cancel, text: search.cancelTitle,
-      onclick: () => send('tap', search.cancel),
-    }));
+  return el(
+    'div',
+    { class: 'search-bar' },
+    el(
+      'div',
+      { class: 'search-field' },
+      el('input', {
+        type: 'search',
+        'data-id': search.id,
+        placeholder: search.placeholder,
+        'aria-label': search.placeholder,
+        autocomplete: 'off',
+        value: search.text,
+        onfocus: () => {
+          if (!search.focused) send('tap', search.id);
+        },
+        ...fieldHandlers(search.id, true),
+      }),
+    ),
+    search.cancel &&
+      el('button', {
+        type: 'button',
+        class: 'search-cancel',
+        'data-id': search.cancel,
+        text: search.cancelTitle,
+        onclick: () => send('tap', search.cancel),
+      }),
+  );
 }

@@ -20,18 +20,52 @@ const skip = noDevice || (!existsSync(fixtures) ? `no ${fixtures}` : false);
 // Each bundle: the fixture that is its specifier file, where it goes, its string table,
 // the label the Settings list shows, and a row its pane must show.
 const bundles = [
-  { name: 'CepheiDemo', specifier: 'specifier-cephei-demo-root.plist', as: 'Root.plist',
-    strings: 'strings-cephei-en-common-xmlplist.strings', label: 'CepheiDemo', row: 'Awesome', icon: true },
-  { name: 'TheosTemplate', specifier: 'specifier-theos-preference-bundle-root.plist', as: 'Root.plist',
-    label: 'TheosTemplate', row: 'Awesome Switch 1' },
-  { name: 'SafariPlus', specifier: 'specifier-safariplus-uploads-downloads.plist', as: 'Root.plist',
-    strings: 'strings-safariplus-it-localizable.strings', label: 'SafariPlus', row: 'Carica qualsiasi file' },
-  { name: 'Veency', specifier: 'specifier-veency-settings-gnustep-dtd.plist', as: 'Veency.plist',
-    strings: 'strings-three20-en-utf16le.strings', label: 'Veency', row: 'Show Cursor' },
-  { name: 'ProSwitcher', specifier: 'specifier-proswitcher-entry-and-items.plist', as: 'ProSwitcher.plist',
-    label: 'ProSwitcher', row: 'SHOW_BADGES' },
-  { name: 'MultiSlide', specifier: 'specifier-multislide-openstep.plist', as: 'MultiSlide.plist',
-    label: 'Multi-Slide', row: 'Slide One' },
+  {
+    name: 'CepheiDemo',
+    specifier: 'specifier-cephei-demo-root.plist',
+    as: 'Root.plist',
+    strings: 'strings-cephei-en-common-xmlplist.strings',
+    label: 'CepheiDemo',
+    row: 'Awesome',
+    icon: true,
+  },
+  {
+    name: 'TheosTemplate',
+    specifier: 'specifier-theos-preference-bundle-root.plist',
+    as: 'Root.plist',
+    label: 'TheosTemplate',
+    row: 'Awesome Switch 1',
+  },
+  {
+    name: 'SafariPlus',
+    specifier: 'specifier-safariplus-uploads-downloads.plist',
+    as: 'Root.plist',
+    strings: 'strings-safariplus-it-localizable.strings',
+    label: 'SafariPlus',
+    row: 'Carica qualsiasi file',
+  },
+  {
+    name: 'Veency',
+    specifier: 'specifier-veency-settings-gnustep-dtd.plist',
+    as: 'Veency.plist',
+    strings: 'strings-three20-en-utf16le.strings',
+    label: 'Veency',
+    row: 'Show Cursor',
+  },
+  {
+    name: 'ProSwitcher',
+    specifier: 'specifier-proswitcher-entry-and-items.plist',
+    as: 'ProSwitcher.plist',
+    label: 'ProSwitcher',
+    row: 'SHOW_BADGES',
+  },
+  {
+    name: 'MultiSlide',
+    specifier: 'specifier-multislide-openstep.plist',
+    as: 'MultiSlide.plist',
+    label: 'Multi-Slide',
+    row: 'Slide One',
+  },
 ];
 
 let phone;
@@ -43,8 +77,10 @@ function makeBundle(bundle) {
   mkdirSync(path.join(made, 'en.lproj'), { recursive: true });
   copyFileSync(path.join(fixtures, bundle.specifier), path.join(made, bundle.as));
   if (bundle.strings) {
-    copyFileSync(path.join(fixtures, bundle.strings),
-      path.join(made, 'en.lproj', `${path.basename(bundle.as, '.plist')}.strings`));
+    copyFileSync(
+      path.join(fixtures, bundle.strings),
+      path.join(made, 'en.lproj', `${path.basename(bundle.as, '.plist')}.strings`),
+    );
   }
   if (bundle.icon) copyFileSync(path.join(repository, 'prefs/resources/icon@2x.png'), path.join(made, 'icon.png'));
   return made;
@@ -85,19 +121,24 @@ test('each bundle opens with its rows, labels from its string table', { skip }, 
   }
 });
 
-test('an edit writes the row\'s domain and posts its notification', { skip }, async () => {
+test("an edit writes the row's domain and posts its notification", { skip }, async () => {
   await phone.tapRow('ProSwitcher');
   const badges = page.getByRole('switch', { name: 'SHOW_BADGES' });
   await badges.waitFor();
   assert.equal(await badges.getAttribute('aria-checked'), 'true');
   await badges.click();
   await until(() => phone.device.plist('com.collab.proswitcher')?.PSWShowBadges === false, 'the stored switch');
-  await page.locator('#inspector-list').getByText('com.collab.proswitcher.preferencechanged', { exact: true })
-    .first().waitFor();
+  await page
+    .locator('#inspector-list')
+    .getByText('com.collab.proswitcher.preferencechanged', { exact: true })
+    .first()
+    .waitFor();
   // The pane shows the stored value when it is opened again.
   await phone.back();
   await phone.tapRow('ProSwitcher');
-  await until(async () => (await page.getByRole('switch', { name: 'SHOW_BADGES' }).getAttribute('aria-checked')) ===
-    'false', 'the stored value on re-open');
+  await until(
+    async () => (await page.getByRole('switch', { name: 'SHOW_BADGES' }).getAttribute('aria-checked')) === 'false',
+    'the stored value on re-open',
+  );
   await phone.back();
 });

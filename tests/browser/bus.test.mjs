@@ -42,7 +42,14 @@ test('a killed bus daemon brings the device back on a new bus, and the picker li
   const backboardd = device.backboarddPid();
   process.kill(Number(daemon), 'SIGKILL');
   await until(() => device.backboarddPid() !== backboardd, 'the user interface restarting', 60);
-  await until(() => { const now = device.childPid(busDaemon); return now && now !== daemon; }, 'a new bus daemon', 60);
+  await until(
+    () => {
+      const now = device.childPid(busDaemon);
+      return now && now !== daemon;
+    },
+    'a new bus daemon',
+    60,
+  );
 
   // The page reconnects by itself and shows the root pane again.
   await page.getByRole('switch').first().waitFor({ timeout: 60000 });

@@ -25,22 +25,27 @@ after(async () => {
 
 async function showAppearance(name) {
   await phone.pressChrome('Appearance', name);
-  await until(() => page.locator('#screen').evaluate((node, dark) => node.classList.contains('dark') === dark, name === 'Dark'),
-    'the screen redrawn');
+  await until(
+    () => page.locator('#screen').evaluate((node, dark) => node.classList.contains('dark') === dark, name === 'Dark'),
+    'the screen redrawn',
+  );
 }
 
 // A computed colour of an element (or its pseudo-element), and the opaque colour it sits on.
 function colours(locator, property, pseudo = null) {
-  return locator.evaluate((node, [name, part]) => {
-    const ground = (start) => {
-      for (let each = start; each; each = each.parentElement) {
-        const colour = getComputedStyle(each).backgroundColor;
-        if (!/rgba\(.*, 0\)$/.test(colour) && colour !== 'transparent') return colour;
-      }
-      return 'rgb(255, 255, 255)';
-    };
-    return { colour: getComputedStyle(node, part)[name], ground: ground(node) };
-  }, [property, pseudo]);
+  return locator.evaluate(
+    (node, [name, part]) => {
+      const ground = (start) => {
+        for (let each = start; each; each = each.parentElement) {
+          const colour = getComputedStyle(each).backgroundColor;
+          if (!/rgba\(.*, 0\)$/.test(colour) && colour !== 'transparent') return colour;
+        }
+        return 'rgb(255, 255, 255)';
+      };
+      return { colour: getComputedStyle(node, part)[name], ground: ground(node) };
+    },
+    [property, pseudo],
+  );
 }
 
 const ratio = ({ colour, ground }) => contrast(parseColor(colour), parseColor(ground));
@@ -52,7 +57,10 @@ test('the root pane: section texts at 4.5:1, the chevron at 3:1 and dimmer in da
     for (const text of [page.locator('.section-title').first(), page.locator('.section-footer').first()]) {
       const measured = await colours(text, 'color');
       // Section texts sit on the grouped background of the table.
-      measured.ground = await page.locator('.table-scroll').first().evaluate((node) => getComputedStyle(node).backgroundColor);
+      measured.ground = await page
+        .locator('.table-scroll')
+        .first()
+        .evaluate((node) => getComputedStyle(node).backgroundColor);
       assert.ok(ratio(measured) >= 4.5, `${appearance}: "${await text.textContent()}" at ${ratio(measured)}:1`);
     }
     const row = phone.row('Banners');
@@ -94,7 +102,12 @@ test('a placeholder reads at 4.5:1 and a slider track is light after the thumb',
   await phone.tapRow('Display');
   // Corner Radius sits at 13 of 30: near its right end the track shows as drawn.
   const slider = await phone.row('Corner Radius').getByRole('slider').boundingBox();
-  const region = await pixels(page, { x: slider.x + slider.width - 8, y: slider.y + slider.height / 2 - 1, width: 2, height: 2 });
+  const region = await pixels(page, {
+    x: slider.x + slider.width - 8,
+    y: slider.y + slider.height / 2 - 1,
+    width: 2,
+    height: 2,
+  });
   const { r, g, b } = region.at(0, 0);
   assert.ok(Math.min(r, g, b) > 200, `the track after the thumb is a light fill (${r}, ${g}, ${b})`);
   await phone.back();

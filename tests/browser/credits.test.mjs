@@ -28,7 +28,9 @@ function credits() {
 
 async function scrollTable(to) {
   const scroll = phone.page.locator('.table-scroll').first();
-  await scroll.evaluate((node, where) => { node.scrollTop = where === 'top' ? 0 : node.scrollHeight; }, to);
+  await scroll.evaluate((node, where) => {
+    node.scrollTop = where === 'top' ? 0 : node.scrollHeight;
+  }, to);
   await new Promise((resolve) => setTimeout(resolve, 400));
 }
 

@@ -51,12 +51,19 @@ export class Device {
   static async boot(options = {}) {
     const device = new Device();
     const language = options.language ? ['--language', options.language] : [];
-    device.process = spawn(velmo, ['run', '--root', device.root, '--port', '0', ...language,
-      ...(options.arguments ?? [])], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    device.address = await firstLine(device.process.stdout, (line) => line.startsWith('http://127.0.0.1:'), 120,
-      'velmo run');
+    device.process = spawn(
+      velmo,
+      ['run', '--root', device.root, '--port', '0', ...language, ...(options.arguments ?? [])],
+      {
+        stdio: ['ignore', 'pipe', 'inherit'],
+      },
+    );
+    device.address = await firstLine(
+      device.process.stdout,
+      (line) => line.startsWith('http://127.0.0.1:'),
+      120,
+      'velmo run',
+    );
     return device;
   }
 

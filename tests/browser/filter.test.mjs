@@ -59,8 +59,13 @@ test('the moved rule gets a mode and a condition with a keyword', { skip }, asyn
 
   const file = rules();
   assert.deepEqual(file.Enabled, []);
-  assert.deepEqual(file.Disabled, [{
-    sectionID: 'com.example.telegram', condition: 'or', mode: 'whitelist', action: 'saveVelmoApp',
-    items: [{ type: 'message', method: 'contains', keyword: ' 验证码 code' }],
-  }]);
+  assert.deepEqual(file.Disabled, [
+    {
+      sectionID: 'com.example.telegram',
+      condition: 'or',
+      mode: 'whitelist',
+      action: 'saveVelmoApp',
+      items: [{ type: 'message', method: 'contains', keyword: ' 验证码 code' }],
+    },
+  ]);
 });

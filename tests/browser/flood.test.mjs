@@ -40,9 +40,11 @@ class Flood {
     const socket = net.connect(this.port, '127.0.0.1');
     this.sockets.add(socket);
     let sent = 0;
-    const timer = request && setInterval(() => {
-      if (sent < request.length - 1 && socket.writable) socket.write(request[sent++]);
-    }, 500);
+    const timer =
+      request &&
+      setInterval(() => {
+        if (sent < request.length - 1 && socket.writable) socket.write(request[sent++]);
+      }, 500);
     socket.on('error', () => {});
     socket.on('close', () => {
       clearInterval(timer);
@@ -70,33 +72,42 @@ async function switchTurns(toggle, expected) {
   }
 }
 
-test('taps turn a switch and write its file while 200 slow and 1,000 idle connections hold the port', { skip }, async () => {
-  const { page, device } = phone;
-  const flood = new Flood(Number(new URL(device.address).port));
-  try {
-    // Once the display has closed them all for their deadline at least once, and they
-    // are open again.
-    await until(() => flood.closedByServer >= 1100, 'the display closing the flood connections', 30);
-    await until(() => flood.openConnections >= 1140, 'the flood opening its connections', 30);
-    const enabled = page.getByRole('switch', { name: 'Enabled' });
-    const times = [];
-    for (let tap = 0; tap < 10; tap++) {
-      const expected = (await enabled.getAttribute('aria-checked')) === 'true' ? 'false' : 'true';
-      const start = performance.now();
-      await enabled.click();
-      await switchTurns(enabled, expected);
-      const written = new RegExp(`<key>enabled</key>\\s*<${expected}/>`);
-      // The switch may turn before the first write has made the file.
-      const file = path.join(device.root, 'var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist');
-      await until(() => existsSync(file) && written.test(device.preferences('lan.kavor.velmo.prefs')), 'the file written');
-      times.push(performance.now() - start);
+test(
+  'taps turn a switch and write its file while 200 slow and 1,000 idle connections hold the port',
+  { skip },
+  async () => {
+    const { page, device } = phone;
+    const flood = new Flood(Number(new URL(device.address).port));
+    try {
+      // Once the display has closed them all for their deadline at least once, and they
+      // are open again.
+      await until(() => flood.closedByServer >= 1100, 'the display closing the flood connections', 30);
+      await until(() => flood.openConnections >= 1140, 'the flood opening its connections', 30);
+      const enabled = page.getByRole('switch', { name: 'Enabled' });
+      const times = [];
+      for (let tap = 0; tap < 10; tap++) {
+        const expected = (await enabled.getAttribute('aria-checked')) === 'true' ? 'false' : 'true';
+        const start = performance.now();
+        await enabled.click();
+        await switchTurns(enabled, expected);
+        const written = new RegExp(`<key>enabled</key>\\s*<${expected}/>`);
+        // The switch may turn before the first write has made the file.
+        const file = path.join(device.root, 'var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist');
+        await until(
+          () => existsSync(file) && written.test(device.preferences('lan.kavor.velmo.prefs')),
+          'the file written',
+        );
+        times.push(performance.now() - start);
+      }
+      assert.ok(flood.openConnections >= 1100, `the flood kept only ${flood.openConnections} connections open`);
+      await page.screenshot({ path: path.join(repository, 'test-output', 'flood.png') });
+      times.sort((a, b) => a - b);
+      console.log(
+        `taps under the flood: median ${times[5].toFixed(1)} ms, slowest ${times[9].toFixed(1)} ms` +
+          ` (${flood.closedByServer} flood connections closed by the display)`,
+      );
+    } finally {
+      flood.stop();
     }
-    assert.ok(flood.openConnections >= 1100, `the flood kept only ${flood.openConnections} connections open`);
-    await page.screenshot({ path: path.join(repository, 'test-output', 'flood.png') });
-    times.sort((a, b) => a - b);
-    console.log(`taps under the flood: median ${times[5].toFixed(1)} ms, slowest ${times[9].toFixed(1)} ms`
-      + ` (${flood.closedByServer} flood connections closed by the display)`);
-  } finally {
-    flood.stop();
-  }
-});
+  },
+);

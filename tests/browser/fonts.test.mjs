@@ -30,7 +30,10 @@ async function assertHanDrawn(locator, what) {
   assert.ok(measured.ink && measured.distinct, `${what}: "${character}" is drawn as a glyph, not a box`);
   assert.ok(Math.abs(measured.advance - 1) < 0.1, `${what}: "${character}" is one em wide (${measured.advance} em)`);
   const families = (await fontsDrawing(page, locator)).map((font) => font.familyName);
-  assert.ok(families.some((family) => /Noto Sans CJK/.test(family)), `${what} is drawn in ${families.join(', ')}`);
+  assert.ok(
+    families.some((family) => /Noto Sans CJK/.test(family)),
+    `${what} is drawn in ${families.join(', ')}`,
+  );
 }
 
 test('the root pane in Chinese draws its Han labels in the CJK font', { skip }, async () => {

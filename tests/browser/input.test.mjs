@@ -60,7 +60,12 @@ async function backToRoot() {
     else if (await page.locator('.back-button').count()) await phone.back();
     await root.waitFor({ timeout: 2000 }).catch(() => {});
   }
-  await page.locator('.table-scroll').first().evaluate((table) => { table.scrollTop = 0; });
+  await page
+    .locator('.table-scroll')
+    .first()
+    .evaluate((table) => {
+      table.scrollTop = 0;
+    });
   await page.getByRole('switch', { name: 'Enabled', exact: true }).waitFor();
 }
 
@@ -77,19 +82,44 @@ const keywords = () => phone.device.plist('lan.kavor.velmo.dndkeywords')?.dndkey
 
 test('a text row stores on Return, on leaving the field and on Back', { skip }, async () => {
   const cases = [
-    { pane: 'Display', row: 'Background Colour', key: 'customBackgroundColor', text: '#112233', end: 'return',
-      posted: 'lan.kavor.velmo/ReloadDisplay', announced: true },
-    { pane: 'Lock Screen', row: 'Background Colour', key: 'lsCustomBackgroundColor', text: '#445566', end: 'blur',
-      posted: 'lan.kavor.velmo/ReloadLockScreen', announced: true },
-    { pane: 'Time', row: 'Pattern', key: 'customTimeFormat', text: 'HH:mm:ss', end: 'back',
-      posted: 'lan.kavor.velmo/ReloadTime', announced: false },
+    {
+      pane: 'Display',
+      row: 'Background Colour',
+      key: 'customBackgroundColor',
+      text: '#112233',
+      end: 'return',
+      posted: 'lan.kavor.velmo/ReloadDisplay',
+      announced: true,
+    },
+    {
+      pane: 'Lock Screen',
+      row: 'Background Colour',
+      key: 'lsCustomBackgroundColor',
+      text: '#445566',
+      end: 'blur',
+      posted: 'lan.kavor.velmo/ReloadLockScreen',
+      announced: true,
+    },
+    {
+      pane: 'Time',
+      row: 'Pattern',
+      key: 'customTimeFormat',
+      text: 'HH:mm:ss',
+      end: 'back',
+      posted: 'lan.kavor.velmo/ReloadTime',
+      announced: false,
+    },
   ];
   for (const { pane, row, key, text, end, posted, announced } of cases) {
     await phone.tapRow(pane);
     const field = page.getByRole('textbox', { name: row });
     // A person taps the row's title as often as the field itself.
     await phone.row(row).getByText(row, { exact: true }).click();
-    assert.equal(await field.evaluate((node) => node === document.activeElement), true, `${row} edits after a tap on its title`);
+    assert.equal(
+      await field.evaluate((node) => node === document.activeElement),
+      true,
+      `${row} edits after a tap on its title`,
+    );
     await field.pressSequentially(text);
     if (end === 'return') await field.press('Enter');
     if (end === 'blur') await page.locator('.navbar-title').click();
@@ -97,8 +127,15 @@ test('a text row stores on Return, on leaving the field and on Back', { skip }, 
     await until(() => stored(key) === text, `${key} stored after ${end}`);
     await inspectorShows(posted).waitFor();
     if (announced) {
-      await until(() => monitor.lines().some((line) =>
-        line.includes(' distributed-notification lan.kavor.prefs.userdefaults ') && line.includes(text)), `the announcement of ${key}`);
+      await until(
+        () =>
+          monitor
+            .lines()
+            .some(
+              (line) => line.includes(' distributed-notification lan.kavor.prefs.userdefaults ') && line.includes(text),
+            ),
+        `the announcement of ${key}`,
+      );
     }
     await backToRoot();
   }
@@ -133,16 +170,24 @@ test('text confirmed at once goes with its action; Return confirms an alert', { 
 test('a composition stores only the text it commits, and the field keeps its element', { skip }, async () => {
   const field = await keywordAlert();
   await field.click();
-  await field.evaluate((node) => { node.dataset.marked = 'yes'; });
+  await field.evaluate((node) => {
+    node.dataset.marked = 'yes';
+  });
   const sent = [];
-  const record = (request) => { if (request.url().endsWith('/input')) sent.push(request.postDataJSON()); };
+  const record = (request) => {
+    if (request.url().endsWith('/input')) sent.push(request.postDataJSON());
+  };
   page.on('request', record);
   const session = await page.context().newCDPSession(page);
   for (const text of ['y', 'ya', 'yan']) {
     await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
-  assert.deepEqual(sent.filter((input) => input.action !== 'press'), [], 'nothing is sent while composing');
+  assert.deepEqual(
+    sent.filter((input) => input.action !== 'press'),
+    [],
+    'nothing is sent while composing',
+  );
   await session.send('Input.insertText', { text: '验' });
   await new Promise((resolve) => setTimeout(resolve, 400));
   assert.equal(await field.inputValue(), '验');
@@ -191,10 +236,16 @@ test('a search after scrolling to the bottom shows what it found', { skip }, asy
   const table = page.locator('.table-scroll').first();
   await table.hover();
   for (let turn = 0; turn < 10; turn++) await page.mouse.wheel(0, 400);
-  await until(() => page.evaluate(() => {
-    const scroll = document.querySelector('.table-scroll');
-    return scroll.scrollHeight > scroll.clientHeight && scroll.scrollTop + scroll.clientHeight >= scroll.scrollHeight - 2;
-  }), 'the picker at its bottom');
+  await until(
+    () =>
+      page.evaluate(() => {
+        const scroll = document.querySelector('.table-scroll');
+        return (
+          scroll.scrollHeight > scroll.clientHeight && scroll.scrollTop + scroll.clientHeight >= scroll.scrollHeight - 2
+        );
+      }),
+    'the picker at its bottom',
+  );
   await new Promise((resolve) => setTimeout(resolve, 300));
   await phone.search('mail', 1);
   assert.equal(await phone.row('Mail').isVisible(), true);

@@ -27,7 +27,8 @@ after(async () => {
 });
 
 const keywords = () => phone.device.plist('lan.kavor.velmo.dndkeywords')?.dndkeywords ?? [];
-const keywordRows = async () => (await phone.rows().locator('.cell-title').allTextContents()).filter((text) => text !== 'New');
+const keywordRows = async () =>
+  (await phone.rows().locator('.cell-title').allTextContents()).filter((text) => text !== 'New');
 const focusedInside = (locator) => locator.evaluate((node) => node.contains(document.activeElement));
 const focusedText = () => page.evaluate(() => document.activeElement?.textContent ?? '');
 
@@ -53,7 +54,10 @@ test('keywords are added, reordered and deleted from the keyboard alone', { skip
   await page.keyboard.press('Alt+ArrowUp');
   await until(async () => (await keywordRows())[0] === 'beta', 'beta moving up');
   await until(() => JSON.stringify(keywords()) === '["beta","alpha"]', 'the move in the file');
-  await page.getByRole('status').filter({ hasText: /beta moved/ }).waitFor({ state: 'attached' });
+  await page
+    .getByRole('status')
+    .filter({ hasText: /beta moved/ })
+    .waitFor({ state: 'attached' });
   assert.match(await focusedText(), /beta/, 'the moved row keeps the focus');
 
   await phone.row('beta').getByRole('button', { name: 'Delete beta' }).focus();
@@ -86,18 +90,28 @@ test('the revealed Delete button shows the focus ring, at the end of its row', {
     await phone.row('beta').focus();
     await page.keyboard.press('Delete');
     const confirm = phone.row('beta').locator('.delete-confirm');
-    await until(() => confirm.evaluate((node) => node === document.activeElement), 'the Delete button taking the focus');
+    await until(
+      () => confirm.evaluate((node) => node === document.activeElement),
+      'the Delete button taking the focus',
+    );
     const ring = await ringContrast(confirm);
     assert.ok(ring >= 3, `${appearance}: the focus ring stands out from the button (${ring}:1)`);
     // As UIKit shows it: at the row's trailing edge, with the reorder control gone.
     const layout = await phone.row('beta').evaluate((row) => {
       const box = (node) => node.getBoundingClientRect();
       const shown = box(row.querySelector('.delete-confirm'));
-      const over = [...row.children].filter((part) => !part.matches('.delete-confirm') && part.getClientRects().length > 0)
-        .filter((part) => { const other = box(part); return other.width > 0 && other.left < shown.right && shown.left < other.right; });
+      const over = [...row.children]
+        .filter((part) => !part.matches('.delete-confirm') && part.getClientRects().length > 0)
+        .filter((part) => {
+          const other = box(part);
+          return other.width > 0 && other.left < shown.right && shown.left < other.right;
+        });
       return { end: box(row).right - shown.right, over: over.map((part) => part.className) };
     });
-    assert.ok(Math.abs(layout.end) < 1, `${appearance}: the Delete button ends where its row does (${layout.end} px short)`);
+    assert.ok(
+      Math.abs(layout.end) < 1,
+      `${appearance}: the Delete button ends where its row does (${layout.end} px short)`,
+    );
     assert.deepEqual(layout.over, [], `${appearance}: nothing of the row under the Delete button`);
     await page.locator('#screen').screenshot({ path: `test-output/delete-focus-${appearance.toLowerCase()}.png` });
     await phone.row('beta').getByRole('button', { name: 'Delete beta' }).click();
@@ -118,8 +132,10 @@ test('an alert keeps the focus inside and Escape cancels it', { skip }, async ()
     await until(() => focusedInside(field), 'the alert field taking the focus');
     const box = await field.boundingBox();
     const edge = (await pixels(page, { ...box, height: 1, y: box.y + box.height / 2 })).at(1, 0);
-    assert.ok(Math.abs(edge.r - 0) < 40 && Math.abs(edge.g - 122) < 40 && Math.abs(edge.b - 255) < 40,
-      `${appearance}: the focused field's ring is the page's (${JSON.stringify(edge)})`);
+    assert.ok(
+      Math.abs(edge.r - 0) < 40 && Math.abs(edge.g - 122) < 40 && Math.abs(edge.b - 255) < 40,
+      `${appearance}: the focused field's ring is the page's (${JSON.stringify(edge)})`,
+    );
     await page.keyboard.press('Escape');
     await field.waitFor({ state: 'detached' });
   }
@@ -141,8 +157,11 @@ test('an alert keeps the focus inside and Escape cancels it', { skip }, async ()
 });
 
 test('section titles come before their rows, and segments answer the arrow keys', { skip }, async () => {
-  const before = async (first, second) => first.evaluate((node, other) =>
-    Boolean(node.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING), await second.elementHandle());
+  const before = async (first, second) =>
+    first.evaluate(
+      (node, other) => Boolean(node.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING),
+      await second.elementHandle(),
+    );
   const title = (text) => page.locator('.section-title', { hasText: text });
   assert.equal(await before(title('Options'), phone.row('Banners')), true);
   assert.equal(await before(phone.row('Time'), title('Rules')), true);
@@ -152,8 +171,10 @@ test('section titles come before their rows, and segments answer the arrow keys'
   const sizes = page.getByRole('radiogroup', { name: 'Icon Size' });
   await sizes.getByRole('radio', { name: 'Medium' }).focus();
   await page.keyboard.press('ArrowRight');
-  await until(async () => (await sizes.getByRole('radio', { name: 'Large' }).getAttribute('aria-checked')) === 'true',
-    'Large chosen by the arrow key');
+  await until(
+    async () => (await sizes.getByRole('radio', { name: 'Large' }).getAttribute('aria-checked')) === 'true',
+    'Large chosen by the arrow key',
+  );
   assert.match(await focusedText(), /Large/);
   await phone.back();
   await page.getByRole('switch', { name: 'Enabled', exact: true }).waitFor();
@@ -170,17 +191,34 @@ test('axe-core finds no critical or serious violation on any screen', { skip }, 
   const problems = [];
   const check = async (screen) => {
     if (!validate(await phone.description())) {
-      problems.push(`${screen}: description: ${validate.errors.slice(0, 3).map((error) => `${error.instancePath} ${error.message}`).join('; ')}`);
+      problems.push(
+        `${screen}: description: ${validate.errors
+          .slice(0, 3)
+          .map((error) => `${error.instancePath} ${error.message}`)
+          .join('; ')}`,
+      );
     }
     if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(source);
     const found = await page.evaluate(async () => {
       const deviceColours = '#screen .status-bar, #screen nav, #screen .label';
       const result = await window.axe.run(document, { resultTypes: ['violations'] });
-      return result.violations.filter((violation) => ['critical', 'serious'].includes(violation.impact))
-        .map((violation) => ({ ...violation, nodes: violation.id !== 'color-contrast' ? violation.nodes
-          : violation.nodes.filter((node) => !document.querySelector(node.target[0])?.closest(deviceColours)) }))
+      return result.violations
+        .filter((violation) => ['critical', 'serious'].includes(violation.impact))
+        .map((violation) => ({
+          ...violation,
+          nodes:
+            violation.id !== 'color-contrast'
+              ? violation.nodes
+              : violation.nodes.filter((node) => !document.querySelector(node.target[0])?.closest(deviceColours)),
+        }))
         .filter((violation) => violation.nodes.length > 0)
-        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).slice(0, 3).join(', ')}`);
+        .map(
+          (violation) =>
+            `${violation.id}: ${violation.nodes
+              .map((node) => node.target.join(' '))
+              .slice(0, 3)
+              .join(', ')}`,
+        );
     });
     for (const violation of found) problems.push(`${screen}: ${violation}`);
   };
@@ -213,6 +251,9 @@ test('axe-core finds no critical or serious violation on any screen', { skip }, 
   await phone.tapRow('Export Settings');
   await phone.dialog().waitFor();
   await check('export');
-  await phone.dialog().getByRole('button', { name: /^(Close|OK)$/ }).click();
+  await phone
+    .dialog()
+    .getByRole('button', { name: /^(Close|OK)$/ })
+    .click();
   assert.deepEqual(problems, []);
 });

@@ -52,8 +52,14 @@ test('a language chosen in the chrome restarts Settings in it, at its first scre
 
   // A respring keeps the language, and the selector says so.
   const before = device.backboarddPid();
-  await page.getByRole('button', { name: label('Respring', 'zh-Hans') }).first().click();
-  await page.getByRole('dialog').getByRole('button', { name: label('Respring', 'zh-Hans') }).click();
+  await page
+    .getByRole('button', { name: label('Respring', 'zh-Hans') })
+    .first()
+    .click();
+  await page
+    .getByRole('dialog')
+    .getByRole('button', { name: label('Respring', 'zh-Hans') })
+    .click();
   await until(() => ![undefined, before].includes(device.backboarddPid()), 'the respring', 60);
   await showsRootPaneIn(phone, 'zh-Hans');
 

@@ -31,11 +31,15 @@ function rgb(hex) {
 
 const computed = (locator, property) => locator.evaluate((node, name) => getComputedStyle(node)[name], property);
 const navigationBar = () => page.locator('nav.navbar');
-const chromeAppearance = (name) => page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
+const chromeAppearance = (name) =>
+  page.getByRole('group', { name: 'Appearance' }).getByRole('button', { name, exact: true });
 
 async function showAppearance(name) {
   await chromeAppearance(name).click();
-  await until(async () => (await chromeAppearance(name).getAttribute('aria-pressed')) === 'true', `the ${name} appearance`);
+  await until(
+    async () => (await chromeAppearance(name).getAttribute('aria-pressed')) === 'true',
+    `the ${name} appearance`,
+  );
 }
 
 before(async () => {
@@ -52,8 +56,10 @@ after(async () => {
 test('the root pane is themed in light and dark as its specifier file says', { skip }, async () => {
   const root = specifierFile('Root.plist');
   const bar = navigationBar();
-  for (const [appearance, color, file] of [['Light', root.headerColor, 'look-light.png'],
-    ['Dark', root.darkHeaderColor, 'look-dark.png']]) {
+  for (const [appearance, color, file] of [
+    ['Light', root.headerColor, 'look-light.png'],
+    ['Dark', root.darkHeaderColor, 'look-dark.png'],
+  ]) {
     await showAppearance(appearance);
     await until(async () => (await computed(bar, 'backgroundColor')) === rgb(color), `the ${appearance} bar colour`);
     // The themed bar is opaque and has no hairline; the status bar shows light content.
@@ -67,8 +73,15 @@ test('the root pane is themed in light and dark as its specifier file says', { s
   // The header's name is drawn in the font the bundle ships, loaded from the display.
   const name = page.locator('#screen .label').filter({ hasText: root.name }).first();
   assert.match(await computed(name, 'fontFamily'), /^"?DejaVuSerif-Bold"?,/);
-  await until(() => page.evaluate(() => [...document.fonts].some((font) =>
-    font.family.replace(/"/g, '') === 'DejaVuSerif-Bold' && font.status === 'loaded')), 'the header font loading');
+  await until(
+    () =>
+      page.evaluate(() =>
+        [...document.fonts].some(
+          (font) => font.family.replace(/"/g, '') === 'DejaVuSerif-Bold' && font.status === 'loaded',
+        ),
+      ),
+    'the header font loading',
+  );
   await showAppearance('Light');
 });
 

@@ -11,7 +11,10 @@ export async function fontsDrawing(page, locator) {
     await session.send('DOM.enable');
     await session.send('CSS.enable');
     const { root } = await session.send('DOM.getDocument', { depth: 0 });
-    const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector: `[data-measure="${marker}"]` });
+    const { nodeId } = await session.send('DOM.querySelector', {
+      nodeId: root.nodeId,
+      selector: `[data-measure="${marker}"]`,
+    });
     const { fonts } = await session.send('CSS.getPlatformFontsForNode', { nodeId });
     return fonts;
   } finally {
@@ -24,31 +27,34 @@ export async function fontsDrawing(page, locator) {
 // draws differently from `other`. A missing glyph draws the same box for every character,
 // so two characters of the same script that draw alike are both boxes.
 export function glyph(locator, character, other) {
-  return locator.evaluate((node, [first, second]) => {
-    const style = getComputedStyle(node);
-    const size = 48;
-    const canvas = document.createElement('canvas');
-    canvas.width = size * 2;
-    canvas.height = size * 2;
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    context.font = `${style.fontWeight} ${size}px ${style.fontFamily}`;
-    const pixels = (text) => {
-      context.clearRect(0, 0, canvas.width, canvas.height);
-      context.fillText(text, size / 4, size * 1.5);
-      return context.getImageData(0, 0, canvas.width, canvas.height).data;
-    };
-    const drawn = pixels(first);
-    const ink = drawn.some((value, index) => index % 4 === 3 && value > 0);
-    // Text is filled in black, so only a colour font leaves pixels whose channels differ.
-    let coloured = false;
-    for (let index = 0; index < drawn.length && !coloured; index += 4) {
-      const channels = [drawn[index], drawn[index + 1], drawn[index + 2]];
-      coloured = drawn[index + 3] > 0 && Math.max(...channels) - Math.min(...channels) > 40;
-    }
-    const otherPixels = pixels(second);
-    const distinct = drawn.some((value, index) => value !== otherPixels[index]);
-    return { advance: context.measureText(first).width / size, ink, distinct, coloured };
-  }, [character, other]);
+  return locator.evaluate(
+    (node, [first, second]) => {
+      const style = getComputedStyle(node);
+      const size = 48;
+      const canvas = document.createElement('canvas');
+      canvas.width = size * 2;
+      canvas.height = size * 2;
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.font = `${style.fontWeight} ${size}px ${style.fontFamily}`;
+      const pixels = (text) => {
+        context.clearRect(0, 0, canvas.width, canvas.height);
+        context.fillText(text, size / 4, size * 1.5);
+        return context.getImageData(0, 0, canvas.width, canvas.height).data;
+      };
+      const drawn = pixels(first);
+      const ink = drawn.some((value, index) => index % 4 === 3 && value > 0);
+      // Text is filled in black, so only a colour font leaves pixels whose channels differ.
+      let coloured = false;
+      for (let index = 0; index < drawn.length && !coloured; index += 4) {
+        const channels = [drawn[index], drawn[index + 1], drawn[index + 2]];
+        coloured = drawn[index + 3] > 0 && Math.max(...channels) - Math.min(...channels) > 40;
+      }
+      const otherPixels = pixels(second);
+      const distinct = drawn.some((value, index) => value !== otherPixels[index]);
+      return { advance: context.measureText(first).width / size, ink, distinct, coloured };
+    },
+    [character, other],
+  );
 }
 
 // "rgb(1, 2, 3)" or "rgba(1, 2, 3, 0.5)" as { r, g, b, a } (channels 0–255, alpha 0–1).
@@ -80,15 +86,22 @@ export async function box(locator) {
 // Whether `inner` lies within `outer` (both boxes), allowing half a pixel for rounding.
 export function inside(inner, outer) {
   const slack = 0.5;
-  return inner.x >= outer.x - slack && inner.y >= outer.y - slack
-    && inner.x + inner.width <= outer.x + outer.width + slack
-    && inner.y + inner.height <= outer.y + outer.height + slack;
+  return (
+    inner.x >= outer.x - slack &&
+    inner.y >= outer.y - slack &&
+    inner.x + inner.width <= outer.x + outer.width + slack &&
+    inner.y + inner.height <= outer.y + outer.height + slack
+  );
 }
 
 // Whether two boxes share any area.
 export function overlap(first, second) {
-  return first.x < second.x + second.width && second.x < first.x + first.width
-    && first.y < second.y + second.height && second.y < first.y + first.height;
+  return (
+    first.x < second.x + second.width &&
+    second.x < first.x + first.width &&
+    first.y < second.y + second.height &&
+    second.y < first.y + first.height
+  );
 }
 
 // The layout of a table row as drawn: its box, its group's box (the rounded group it sits
@@ -105,7 +118,9 @@ export function rowLayout(row) {
       if (!label) return null;
       const style = getComputedStyle(label);
       return {
-        box: boxOf(label), fontSize: parseFloat(style.fontSize), color: style.color,
+        box: boxOf(label),
+        fontSize: parseFloat(style.fontSize),
+        color: style.color,
         clipped: label.scrollWidth > label.clientWidth + 1,
       };
     };
@@ -117,7 +132,10 @@ export function rowLayout(row) {
     });
     const picture = node.querySelector('.cell-image img, .cell-image .picture');
     return {
-      box: rowBox, group: boxOf(group), image: boxOf(picture), title: textOf('.cell-title'),
+      box: rowBox,
+      group: boxOf(group),
+      image: boxOf(picture),
+      title: textOf('.cell-title'),
       detail: textOf('.cell-detail'),
     };
   });
@@ -127,17 +145,27 @@ export function rowLayout(row) {
 // giving { r, g, b } — read back from a screenshot through a canvas of the page.
 export async function pixels(page, clip) {
   const png = await page.screenshot({ clip });
-  const { width, height, data } = await page.evaluate(async (source) => {
-    const image = new Image();
-    image.src = source;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const read = context.getImageData(0, 0, canvas.width, canvas.height);
-    return { width: read.width, height: read.height, data: [...read.data] };
-  }, `data:image/png;base64,${png.toString('base64')}`);
-  return { width, height, at: (x, y) => { const index = (y * width + x) * 4; return { r: data[index], g: data[index + 1], b: data[index + 2] }; } };
+  const { width, height, data } = await page.evaluate(
+    async (source) => {
+      const image = new Image();
+      image.src = source;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const read = context.getImageData(0, 0, canvas.width, canvas.height);
+      return { width: read.width, height: read.height, data: [...read.data] };
+    },
+    `data:image/png;base64,${png.toString('base64')}`,
+  );
+  return {
+    width,
+    height,
+    at: (x, y) => {
+      const index = (y * width + x) * 4;
+      return { r: data[index], g: data[index + 1], b: data[index + 2] };
+    },
+  };
 }

@@ -57,16 +57,24 @@ test('a pane without bar colours keeps the platform bar, its hairline and tinted
   await page.getByRole('switch', { name: 'Show Time' }).waitFor();
   const bar = page.locator('nav.navbar');
   const back = page.locator('.back-button');
-  for (const [appearance, clock] of [['Light', 'rgb(0, 0, 0)'], ['Dark', 'rgb(255, 255, 255)']]) {
+  for (const [appearance, clock] of [
+    ['Light', 'rgb(0, 0, 0)'],
+    ['Dark', 'rgb(255, 255, 255)'],
+  ]) {
     await showAppearance(appearance);
-    await until(async () => (await computed(page.locator('.status-bar'), 'color')) === clock, `the ${appearance} clock`);
+    await until(
+      async () => (await computed(page.locator('.status-bar'), 'color')) === clock,
+      `the ${appearance} clock`,
+    );
     assert.notEqual(await computed(bar, 'backdropFilter'), 'none', 'the bar is translucent');
     assert.notEqual(await computed(bar, 'boxShadow'), 'none', 'the bar keeps its hairline');
     const background = parseColor(await computed(bar, 'backgroundColor'));
     const items = parseColor(await computed(back, 'color'));
     assert.ok(contrast(items, background) >= 3, `the back button stands out (${contrast(items, background)}:1)`);
     assert.ok(contrast(parseColor(clock), background) >= 4.5, 'the clock stands out');
-    await page.locator('#screen').screenshot({ path: path.join(output, `unthemed-pane-${appearance.toLowerCase()}.png`) });
+    await page
+      .locator('#screen')
+      .screenshot({ path: path.join(output, `unthemed-pane-${appearance.toLowerCase()}.png`) });
   }
   await showAppearance('Light');
   await phone.back();
@@ -79,7 +87,10 @@ test('an unthemed bar draws its title in the label colour and its buttons in the
   const title = page.locator('.navbar-title');
   const button = page.locator('nav').getByRole('button', { name: 'New', exact: true });
   const tint = await computed(page.locator('.back-button'), 'color');
-  for (const [appearance, label] of [['Light', 'rgb(0, 0, 0)'], ['Dark', 'rgb(255, 255, 255)']]) {
+  for (const [appearance, label] of [
+    ['Light', 'rgb(0, 0, 0)'],
+    ['Dark', 'rgb(255, 255, 255)'],
+  ]) {
     await showAppearance(appearance);
     await until(async () => (await computed(title, 'color')) === label, `the ${appearance} title colour`);
     assert.equal(await computed(button, 'color'), tint, 'the bar button takes the tint');
@@ -91,23 +102,35 @@ test('an unthemed bar draws its title in the label colour and its buttons in the
 
 // The drawn text of each of the bar's items: [text, left, right], and whether the title is cut.
 function barTexts() {
-  return page.locator('.navbar-row').first().evaluate((row) => {
-    const items = [...row.querySelectorAll(':scope > .back-button, :scope > .navbar-title, :scope > .bar-button')];
-    const texts = items.filter((item) => item.textContent.trim() && !item.querySelector('[hidden]:only-child')).map((item) => {
-      const range = document.createRange();
-      range.selectNodeContents(item);
-      const { left, right } = range.getBoundingClientRect();
-      return [item.textContent.trim(), left, right];
+  return page
+    .locator('.navbar-row')
+    .first()
+    .evaluate((row) => {
+      const items = [...row.querySelectorAll(':scope > .back-button, :scope > .navbar-title, :scope > .bar-button')];
+      const texts = items
+        .filter((item) => item.textContent.trim() && !item.querySelector('[hidden]:only-child'))
+        .map((item) => {
+          const range = document.createRange();
+          range.selectNodeContents(item);
+          const { left, right } = range.getBoundingClientRect();
+          return [item.textContent.trim(), left, right];
+        });
+      const title = row.querySelector('.navbar-title');
+      return {
+        texts,
+        titleCut: title.scrollWidth > title.clientWidth + 1,
+        back: row.querySelector('.back-title')?.hidden ? '' : row.querySelector('.back-title')?.textContent,
+      };
     });
-    const title = row.querySelector('.navbar-title');
-    return { texts, titleCut: title.scrollWidth > title.clientWidth + 1, back: row.querySelector('.back-title')?.hidden ? '' : row.querySelector('.back-title')?.textContent };
-  });
 }
 
 function assertSideBySide({ texts }, what) {
   const sorted = [...texts].sort((a, b) => a[1] - b[1]);
   for (let index = 1; index < sorted.length; index++) {
-    assert.ok(sorted[index - 1][2] <= sorted[index][1], `${what}: "${sorted[index - 1][0]}" runs into "${sorted[index][0]}"`);
+    assert.ok(
+      sorted[index - 1][2] <= sorted[index][1],
+      `${what}: "${sorted[index - 1][0]}" runs into "${sorted[index][0]}"`,
+    );
   }
 }
 

@@ -21,8 +21,9 @@ export async function until(condition, what, seconds = 20) {
 
 // Resolves once the page has sent an input of this action and the device answered it.
 function inputSent(page, action) {
-  return page.waitForResponse((response) => response.url().endsWith('/input')
-    && response.request().postDataJSON()?.action === action);
+  return page.waitForResponse(
+    (response) => response.url().endsWith('/input') && response.request().postDataJSON()?.action === action,
+  );
 }
 
 export class Phone {
@@ -31,7 +32,10 @@ export class Phone {
   // default one where the phone shows at its own size.
   static async boot(options = {}) {
     const device = await Device.boot(options);
-    const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-gpu', '--disable-dev-shm-usage'] });
+    const browser = await chromium.launch({
+      executablePath: chromiumPath,
+      args: ['--disable-gpu', '--disable-dev-shm-usage'],
+    });
     const page = await browser.newPage({ viewport: options.viewport ?? { width: 1280, height: 1000 } });
     await page.goto(device.address);
     await page.getByRole('switch').first().waitFor();
@@ -53,7 +57,9 @@ export class Phone {
   // The screen description the display serves now, as `velmo ctl screen` reads it.
   async description() {
     const { origin, hash } = new URL(this.device.address);
-    const answer = await fetch(`${origin}/screen`, { headers: { Authorization: `Bearer ${hash.replace('#token=', '')}` } });
+    const answer = await fetch(`${origin}/screen`, {
+      headers: { Authorization: `Bearer ${hash.replace('#token=', '')}` },
+    });
     return answer.json();
   }
 
@@ -158,7 +164,9 @@ export class Phone {
 
   // The filter list's first-visit reminder, answered with the button of label `key`.
   async answerReminder(key) {
-    await this.dialog().getByRole('button', { name: this.label('Do not remind again') }).waitFor();
+    await this.dialog()
+      .getByRole('button', { name: this.label('Do not remind again') })
+      .waitFor();
     await this.choose(this.label(key));
   }
 }

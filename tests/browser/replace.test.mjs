@@ -33,10 +33,17 @@ test('a new replacement rule for a picked app has its defaults', { skip }, async
   await phone.pickApp('mail', 'Mail');
   await phone.shows('Notification Replacement');
   await phone.row('Mail').waitFor();
-  assert.deepEqual(replacements().Enabled, [{
-    sectionID: 'com.example.mail', method: 'contains', type: 'title', keyword: '',
-    replaceSectionID: '', replaceTitle: '', replaceMessage: '',
-  }]);
+  assert.deepEqual(replacements().Enabled, [
+    {
+      sectionID: 'com.example.mail',
+      method: 'contains',
+      type: 'title',
+      keyword: '',
+      replaceSectionID: '',
+      replaceTitle: '',
+      replaceMessage: '',
+    },
+  ]);
 });
 
 test('the rule editor stores the type, keyword, app and title', { skip }, async () => {
@@ -59,8 +66,15 @@ test('the rule editor stores the type, keyword, app and title', { skip }, async 
 
   await phone.back();
   await phone.shows('Notification Replacement');
-  assert.deepEqual(replacements().Enabled, [{
-    sectionID: 'com.example.mail', method: 'contains', type: 'subtitle', keyword: 'Invoice',
-    replaceSectionID: 'com.example.telegram', replaceTitle: '账单 Bills', replaceMessage: '',
-  }]);
+  assert.deepEqual(replacements().Enabled, [
+    {
+      sectionID: 'com.example.mail',
+      method: 'contains',
+      type: 'subtitle',
+      keyword: 'Invoice',
+      replaceSectionID: 'com.example.telegram',
+      replaceTitle: '账单 Bills',
+      replaceMessage: '',
+    },
+  ]);
 });

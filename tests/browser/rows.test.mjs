@@ -42,14 +42,21 @@ function assertSubtitleRow(layout, what, { icon } = {}) {
   assert.equal(layout.title.fontSize, 17, `${what}: the title is 17 points`);
   assert.equal(layout.detail.fontSize, 12, `${what}: the detail is 12 points`);
   assert.ok(isGrey(parseColor(layout.detail.color)), `${what}: the detail is grey (${layout.detail.color})`);
-  for (const part of [layout.title, layout.detail]) assert.ok(inside(part.box, layout.box), `${what}: its texts sit in the row`);
+  for (const part of [layout.title, layout.detail])
+    assert.ok(inside(part.box, layout.box), `${what}: its texts sit in the row`);
   assert.ok(!overlap(layout.title.box, layout.detail.box), `${what}: the title and the detail do not overlap`);
-  assert.ok(layout.box.height >= layout.title.box.height + layout.detail.box.height + 16, `${what}: room around the texts`);
+  assert.ok(
+    layout.box.height >= layout.title.box.height + layout.detail.box.height + 16,
+    `${what}: room around the texts`,
+  );
   if (icon) {
     assert.ok(layout.image, `${what}: an icon`);
     assert.equal(Math.round(layout.image.width), icon, `${what}: the icon is ${icon} points wide`);
     assert.equal(Math.round(layout.image.height), icon, `${what}: the icon is square`);
-    assert.ok(inside(layout.image, layout.box) && inside(layout.image, layout.group), `${what}: the icon sits in its row`);
+    assert.ok(
+      inside(layout.image, layout.box) && inside(layout.image, layout.group),
+      `${what}: the icon sits in its row`,
+    );
     assert.ok(!overlap(layout.image, layout.title.box), `${what}: the icon is clear of the title`);
   }
 }
@@ -65,7 +72,9 @@ test('picker rows: 29-point icons, a 17-point title over a 12-point grey detail'
     for (const name of ['微信', 'Mail', 'Telegram']) {
       assertSubtitleRow(await rowLayout(await phone.scrollTo(name)), `${name} (${appearance})`, { icon: 29 });
     }
-    await page.locator('#screen').screenshot({ path: path.join(output, `rows-picker-${appearance.toLowerCase()}.png`) });
+    await page
+      .locator('#screen')
+      .screenshot({ path: path.join(output, `rows-picker-${appearance.toLowerCase()}.png`) });
   }
   await showAppearance('Light');
   // The pick lands in the filter list, whose rule rows show the same icon.
@@ -131,10 +140,18 @@ test('a hairline separates rows at one and two device pixels per point', { skip 
   try {
     for (const appearance of ['Light', 'Dark']) {
       await showAppearance(appearance);
-      for (const [scale, onPage] of [[1, page], [2, sharp]]) {
+      for (const [scale, onPage] of [
+        [1, page],
+        [2, sharp],
+      ]) {
         const row = onPage.locator('[data-id^="row:"]').filter({ hasText: 'Kavor Lan' }).first();
         await row.waitFor();
-        await until(async () => (await row.evaluate((node) => node.closest('.screen').classList.contains('dark'))) === (appearance === 'Dark'), 'the appearance');
+        await until(
+          async () =>
+            (await row.evaluate((node) => node.closest('.screen').classList.contains('dark'))) ===
+            (appearance === 'Dark'),
+          'the appearance',
+        );
         const step = await separatorContrast(onPage, row);
         assert.ok(step >= 8, `${appearance} at ${scale}x: the separator is drawn (a step of ${step})`);
       }

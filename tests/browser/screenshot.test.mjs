@@ -23,8 +23,10 @@ after(async () => {
 
 test('a screenshot of the phone, banner and all', { skip }, async () => {
   const ctl = (...words) => execFileSync(velmo, ['ctl', '--root', phone.device.root, ...words], { encoding: 'utf8' });
-  assert.match(ctl('notify', '--app', 'com.tencent.xin', '--title', 'Shot', '--message', 'on the phone'),
-    /Result: shown as a banner/);
+  assert.match(
+    ctl('notify', '--app', 'com.tencent.xin', '--title', 'Shot', '--message', 'on the phone'),
+    /Result: shown as a banner/,
+  );
   await phone.page.getByRole('status', { name: 'Notification' }).getByText('on the phone').waitFor();
   mkdirSync(path.join(repository, 'test-output'), { recursive: true });
   const file = path.join(repository, 'test-output', 'ctl-screenshot.png');

@@ -22,28 +22,41 @@ after(async () => {
 // Where the table's groups show on the screen without a row drawn there, and how far
 // the page and the device have scrolled it.
 async function tableState() {
-  const drawn = await page.locator('.table-scroll').first().evaluate((table) => {
-    const view = table.getBoundingClientRect();
-    const rows = [...table.querySelectorAll(':scope > .table-content > [data-id^="row:"]')].map((row) => row.getBoundingClientRect());
-    const blank = [];
-    for (const group of table.querySelectorAll(':scope > .table-content > .section-group')) {
-      const box = group.getBoundingClientRect();
-      for (let y = Math.max(box.top, view.top) + 2; y < Math.min(box.bottom, view.bottom) - 2; y += 8) {
-        if (!rows.some((row) => y >= row.top && y <= row.bottom)) blank.push(Math.round(y - view.top));
+  const drawn = await page
+    .locator('.table-scroll')
+    .first()
+    .evaluate((table) => {
+      const view = table.getBoundingClientRect();
+      const rows = [...table.querySelectorAll(':scope > .table-content > [data-id^="row:"]')].map((row) =>
+        row.getBoundingClientRect(),
+      );
+      const blank = [];
+      for (const group of table.querySelectorAll(':scope > .table-content > .section-group')) {
+        const box = group.getBoundingClientRect();
+        for (let y = Math.max(box.top, view.top) + 2; y < Math.min(box.bottom, view.bottom) - 2; y += 8) {
+          if (!rows.some((row) => y >= row.top && y <= row.bottom)) blank.push(Math.round(y - view.top));
+        }
       }
-    }
-    return { blank, offset: table.scrollTop };
-  });
+      return { blank, offset: table.scrollTop };
+    });
   return { ...drawn, deviceOffset: (await phone.description()).screen.content.offset };
 }
 
 async function settled(what) {
   let state;
-  await until(async () => {
-    state = await tableState();
-    return Math.abs(state.offset - state.deviceOffset) < 1;
-  }, `the page and the device at one offset ${what}`, 5).catch(() => {});
-  assert.deepEqual(state.blank, [], `no blank part of a group ${what} (page at ${state.offset}, device at ${state.deviceOffset})`);
+  await until(
+    async () => {
+      state = await tableState();
+      return Math.abs(state.offset - state.deviceOffset) < 1;
+    },
+    `the page and the device at one offset ${what}`,
+    5,
+  ).catch(() => {});
+  assert.deepEqual(
+    state.blank,
+    [],
+    `no blank part of a group ${what} (page at ${state.offset}, device at ${state.deviceOffset})`,
+  );
   assert.ok(Math.abs(state.offset - state.deviceOffset) < 1, `the page where the device is ${what}`);
 }
 
@@ -51,13 +64,16 @@ test('a scroll refused because an alert opened first leaves no blank rows', { sk
   // The tap that opens the alert is held on its way, so the wheel that follows it is made
   // on the screen still showing and reaches the device only once the alert is there.
   let release;
-  const held = new Promise((resolve) => { release = resolve; });
+  const held = new Promise((resolve) => {
+    release = resolve;
+  });
   await page.route('**/input', async (route) => {
     if (route.request().postDataJSON()?.action === 'tap') await held;
     await route.continue();
   });
-  const refused = page.waitForResponse((response) => response.url().endsWith('/input')
-    && response.request().postDataJSON()?.action === 'scroll');
+  const refused = page.waitForResponse(
+    (response) => response.url().endsWith('/input') && response.request().postDataJSON()?.action === 'scroll',
+  );
   await page.locator('nav').getByRole('button', { name: 'Respring', exact: true }).click();
   const table = page.locator('.table-scroll').first();
   await table.hover();

@@ -72,11 +72,18 @@ test('a sub-pane shows the rows that require its switch', { skip }, async () => 
 test('a test button posts its Darwin notification, seen in the inspector and the monitor', { skip }, async () => {
   await phone.tapRow('Show Test Banner');
   await inspectorShows('lan.kavor.velmo/TestBanner').waitFor();
-  await until(() => monitor.lines().some((line) => line.endsWith(' darwin-notification lan.kavor.velmo/TestBanner')),
-    'the monitor line');
+  await until(
+    () => monitor.lines().some((line) => line.endsWith(' darwin-notification lan.kavor.velmo/TestBanner')),
+    'the monitor line',
+  );
   // The extension's stand-in answered with its sample banner.
-  await until(() => monitor.lines().some((line) =>
-    line.includes(' velmo-springboard distributed-notification lan.velmo.springboard.banner {')), 'the sample banner');
+  await until(
+    () =>
+      monitor
+        .lines()
+        .some((line) => line.includes(' velmo-springboard distributed-notification lan.velmo.springboard.banner {')),
+    'the sample banner',
+  );
   // The Settings host shows the banner at the top of the phone for a few seconds.
   const banner = page.getByRole('status', { name: 'Notification' });
   await banner.getByText('This is a test banner.').waitFor();

@@ -23,9 +23,13 @@ after(async () => {
 test('a stopped device is shown as stopped, with its reason', { skip }, async () => {
   const reason = 'Settings crashed six times in a minute';
   // The launcher's answer once it has given up, for every request from now on.
-  await page.route('**/*', (route) => route.fulfill({
-    status: 503, contentType: 'application/json', body: JSON.stringify({ stopped: reason }),
-  }));
+  await page.route('**/*', (route) =>
+    route.fulfill({
+      status: 503,
+      contentType: 'application/json',
+      body: JSON.stringify({ stopped: reason }),
+    }),
+  );
   await page.getByRole('switch', { name: 'Enabled', exact: true }).click();
   const stopped = page.getByRole('alert').filter({ hasText: 'The device stopped' });
   await stopped.waitFor();

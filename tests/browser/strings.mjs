@@ -15,7 +15,8 @@ function table(language, name) {
     const entries = new Map();
     const pattern = /"((?:[^"\\]|\\.)*)"\s*=\s*"((?:[^"\\]|\\.)*)"\s*;/g;
     const unescape = (text) => JSON.parse(`"${text}"`);
-    for (const [, key, text] of readFileSync(file, 'utf8').matchAll(pattern)) entries.set(unescape(key), unescape(text));
+    for (const [, key, text] of readFileSync(file, 'utf8').matchAll(pattern))
+      entries.set(unescape(key), unescape(text));
     tables.set(file, entries);
   }
   return tables.get(file);

@@ -37,9 +37,13 @@ test('the switch moves at once and the device confirms it', { skip }, async () =
 });
 
 test('a refused tap puts the switch back', { skip }, async () => {
-  await page.route('**/input', (route) => route.fulfill({
-    status: 409, contentType: 'application/json', body: '{"error": "the screen has changed"}',
-  }));
+  await page.route('**/input', (route) =>
+    route.fulfill({
+      status: 409,
+      contentType: 'application/json',
+      body: '{"error": "the screen has changed"}',
+    }),
+  );
   await enabled().click();
   await until(async () => (await enabled().getAttribute('aria-checked')) === 'false', 'the switch back off');
   await page.unroute('**/input');

@@ -44,7 +44,9 @@ test('on a tablet the share sheet is a popover at a quarter of the pane, centred
     const top = (popover.y - screen.y) / screen.height;
     assert.ok(top > 0.25 && top < 0.28, `${orientation}: hangs from a quarter of the height (${top})`);
     assert.equal(await page.locator('.layer .backdrop').count(), 0, 'the screen around it is not dimmed');
-    await page.locator('#screen').screenshot({ path: path.join(output, `tablet-share-${orientation.toLowerCase()}.png`) });
+    await page
+      .locator('#screen')
+      .screenshot({ path: path.join(output, `tablet-share-${orientation.toLowerCase()}.png`) });
     // A tap beside the popover closes it.
     await page.mouse.click(screen.x + 20, screen.y + screen.height - 20);
     await sheet.waitFor({ state: 'detached' });
@@ -53,35 +55,45 @@ test('on a tablet the share sheet is a popover at a quarter of the pane, centred
   await choose('Device', 'Phone');
 });
 
-test('on a tablet the document picker is a centred form sheet and an action sheet is phone-wide', { skip }, async () => {
-  await choose('Device', 'Tablet');
-  const screen = await box(page.locator('#screen'));
-  await phone.tapRow('Import Settings');
-  const picker = page.getByRole('dialog', { name: 'Browse' });
-  await picker.waitFor();
-  const sheet = await box(picker);
-  assert.ok(sheet.width <= 540 && Math.abs(sheet.x + sheet.width / 2 - (screen.x + screen.width / 2)) < 1, 'a centred card');
-  assert.ok(sheet.y > screen.y + 100 && sheet.y + sheet.height < screen.y + screen.height - 100, 'clear of both edges');
-  await picker.getByRole('button', { name: 'Cancel' }).click();
-  await picker.waitFor({ state: 'detached' });
+test(
+  'on a tablet the document picker is a centred form sheet and an action sheet is phone-wide',
+  { skip },
+  async () => {
+    await choose('Device', 'Tablet');
+    const screen = await box(page.locator('#screen'));
+    await phone.tapRow('Import Settings');
+    const picker = page.getByRole('dialog', { name: 'Browse' });
+    await picker.waitFor();
+    const sheet = await box(picker);
+    assert.ok(
+      sheet.width <= 540 && Math.abs(sheet.x + sheet.width / 2 - (screen.x + screen.width / 2)) < 1,
+      'a centred card',
+    );
+    assert.ok(
+      sheet.y > screen.y + 100 && sheet.y + sheet.height < screen.y + screen.height - 100,
+      'clear of both edges',
+    );
+    await picker.getByRole('button', { name: 'Cancel' }).click();
+    await picker.waitFor({ state: 'detached' });
 
-  await page.locator('nav').getByRole('button', { name: 'Respring' }).click();
-  await phone.choose('Cancel');
-  await phone.tapRow('Notification Filter');
-  await phone.answerReminder('OK');
-  await phone.tapBarButton('New');
-  await phone.pickApp('mail', 'Mail');
-  await phone.answerReminder('OK');
-  await phone.tapRow('Mail');
-  await phone.tapRow(/^Mode/);
-  const actions = await box(phone.dialog());
-  assert.ok(actions.width <= 375, `the action sheet is ${actions.width} wide`);
-  await phone.choose('Cancel');
-  await phone.back();
-  await phone.answerReminder('OK');
-  await phone.back();
-  await choose('Device', 'Phone');
-});
+    await page.locator('nav').getByRole('button', { name: 'Respring' }).click();
+    await phone.choose('Cancel');
+    await phone.tapRow('Notification Filter');
+    await phone.answerReminder('OK');
+    await phone.tapBarButton('New');
+    await phone.pickApp('mail', 'Mail');
+    await phone.answerReminder('OK');
+    await phone.tapRow('Mail');
+    await phone.tapRow(/^Mode/);
+    const actions = await box(phone.dialog());
+    assert.ok(actions.width <= 375, `the action sheet is ${actions.width} wide`);
+    await phone.choose('Cancel');
+    await phone.back();
+    await phone.answerReminder('OK');
+    await phone.back();
+    await choose('Device', 'Phone');
+  },
+);
 
 test('on a phone on its side an action sheet keeps the upright width, centred at the bottom', { skip }, async () => {
   await choose('Device', 'Phone');

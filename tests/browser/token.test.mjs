@@ -66,7 +66,9 @@ test('another server on 127.0.0.1 opened in the same browser never sees the toke
 
 test('a request with the old cookie, or the token in a query, is refused', { skip }, async () => {
   const origin = phone.device.origin;
-  const asCookie = await fetch(`${origin}/screen`, { headers: { Cookie: `velmo-token-${new URL(origin).port}=${token()}` } });
+  const asCookie = await fetch(`${origin}/screen`, {
+    headers: { Cookie: `velmo-token-${new URL(origin).port}=${token()}` },
+  });
   assert.equal(asCookie.status, 401);
   const inQuery = await fetch(`${origin}/screen?token=${token()}`);
   assert.equal(inQuery.status, 401);

@@ -33,25 +33,37 @@ after(async () => {
 
 const defaults = (...words) => execFileSync(velmo, ['defaults', '--root', phone.device.root, ...words]);
 
-test('the inspector has an entry of each kind after what causes it, with times, a filter and a diff',
-  { skip }, async () => {
+test(
+  'the inspector has an entry of each kind after what causes it, with times, a filter and a diff',
+  { skip },
+  async () => {
     const enabled = page.getByRole('switch', { name: 'Enabled' });
     await enabled.click();
     await entry('file-written', 'lan.kavor.velmo.prefs.plist').waitFor();
     await entry('darwin-notification', 'lan.kavor.velmo/ReloadPrefs').waitFor();
     await entry('distributed-notification', 'lan.velmo.extension.preferences').waitFor();
     await entry('process-started', 'velmo-settings').waitFor();
-    assert.match(await entry('file-written', 'prefs.plist').locator('.inspector-when').textContent(),
-      /^\+\d+\.\d{3} s · \d\d:\d\d:\d\d\.\d{3} · velmo-settings$/);
+    assert.match(
+      await entry('file-written', 'prefs.plist').locator('.inspector-when').textContent(),
+      /^\+\d+\.\d{3} s · \d\d:\d\d:\d\d\.\d{3} · velmo-settings$/,
+    );
 
     // The filter keeps one kind, then a text.
     await page.getByLabel('Kind').selectOption('file-written');
-    await until(async () => (await inspector().locator('li:visible').count()) ===
-      (await inspector().locator('li[data-event-kind="file-written"]').count()), 'only file writes shown');
+    await until(
+      async () =>
+        (await inspector().locator('li:visible').count()) ===
+        (await inspector().locator('li[data-event-kind="file-written"]').count()),
+      'only file writes shown',
+    );
     await page.getByLabel('Kind').selectOption('');
     await page.getByLabel('Filter the inspector').fill('ReloadPrefs');
-    await until(async () => (await inspector().locator('li:visible').count()) >= 1 &&
-      (await inspector().locator('li:visible').filter({ hasNotText: 'ReloadPrefs' }).count()) === 0, 'the text filter');
+    await until(
+      async () =>
+        (await inspector().locator('li:visible').count()) >= 1 &&
+        (await inspector().locator('li:visible').filter({ hasNotText: 'ReloadPrefs' }).count()) === 0,
+      'the text filter',
+    );
     await page.getByLabel('Filter the inspector').fill('');
 
     // The write's diff: false → true is one changed line, and both versions download.
@@ -64,7 +76,8 @@ test('the inspector has an entry of each kind after what causes it, with times, 
     assert.match((await downloading).suggestedFilename(), /after/);
     await dialog.getByRole('button', { name: 'Close' }).click();
     await enabled.click(); // back on
-  });
+  },
+);
 
 test('sounds, haptics, URLs and spawns show as they happen', { skip }, async () => {
   await phone.tapRow('Banners');
@@ -76,7 +89,7 @@ test('sounds, haptics, URLs and spawns show as they happen', { skip }, async () 
   await shoot('inspector');
 });
 
-test('Clear clears the device\'s history, and the history outlives a respring', { skip }, async () => {
+test("Clear clears the device's history, and the history outlives a respring", { skip }, async () => {
   await page.getByRole('button', { name: 'Clear', exact: true }).click();
   await entry('inspector-cleared', 'journal').waitFor();
   await until(async () => (await inspector().locator('li').count()) === 1, 'only the clear is left');
@@ -88,9 +101,14 @@ test('Clear clears the device\'s history, and the history outlives a respring', 
   await page.getByRole('switch', { name: 'Enabled' }).waitFor({ timeout: 60000 });
   // The launcher's own kinds each have a colour of their own, none the grey of an unknown kind.
   await entry('process-started', 'backboardd').waitFor();
-  const colours = await Promise.all(['process-spawned', 'process-started', 'process-exited', 'inspector-cleared']
-    .map((kind) => inspector().locator(`li[data-event-kind="${kind}"] .inspector-kind`).first()
-      .evaluate((badge) => getComputedStyle(badge).backgroundColor)));
+  const colours = await Promise.all(
+    ['process-spawned', 'process-started', 'process-exited', 'inspector-cleared'].map((kind) =>
+      inspector()
+        .locator(`li[data-event-kind="${kind}"] .inspector-kind`)
+        .first()
+        .evaluate((badge) => getComputedStyle(badge).backgroundColor),
+    ),
+  );
   const unknown = await page.evaluate(() => {
     const badge = document.createElement('span');
     badge.className = 'inspector-kind other';
@@ -119,8 +137,10 @@ test('the domains viewer edits a key, and the pane shows it on re-open', { skip 
   // Written like `defaults write`: no notification for it.
   assert.equal(await entry('darwin-notification', 'ReloadBanner').count(), 0);
   await phone.tapRow('Banners');
-  await until(async () => (await page.getByRole('switch', { name: 'Custom Banners' }).getAttribute('aria-checked'))
-    === 'false', 'the pane shows the edited key');
+  await until(
+    async () => (await page.getByRole('switch', { name: 'Custom Banners' }).getAttribute('aria-checked')) === 'false',
+    'the pane shows the edited key',
+  );
   await shoot('domains');
   await phone.back();
 });
@@ -167,15 +187,23 @@ test('the domains viewer edits, adds and deletes values deep inside a domain', {
 });
 
 test('the notification panel shows what the rules do: blocked, saved, replaced, let through', { skip }, async () => {
-  defaults('write', 'lan.kavor.velmo.prefs', 'Enabled',
+  defaults(
+    'write',
+    'lan.kavor.velmo.prefs',
+    'Enabled',
     '({sectionID = com.tencent.xin; mode = blacklist; condition = or; action = block;' +
-    '  items = ({type = message; method = contains; keyword = ad;});},' +
-    ' {sectionID = com.apple.MobileSMS; mode = whitelist; condition = or;' +
-    '  items = ({type = title; method = contains; keyword = Mum;});})');
+      '  items = ({type = message; method = contains; keyword = ad;});},' +
+      ' {sectionID = com.apple.MobileSMS; mode = whitelist; condition = or;' +
+      '  items = ({type = title; method = contains; keyword = Mum;});})',
+  );
   defaults('write', 'lan.kavor.velmo.prefs', 'dndAllowEnabled', '-bool', 'YES');
-  defaults('write', 'lan.kavor.velmo.replace', 'Enabled',
+  defaults(
+    'write',
+    'lan.kavor.velmo.replace',
+    'Enabled',
     '({sectionID = com.tencent.xin; type = title; method = contains; keyword = Boss;' +
-    '  replaceSectionID = ""; replaceTitle = Someone; replaceMessage = "";})');
+      '  replaceSectionID = ""; replaceTitle = Someone; replaceMessage = "";})',
+  );
   defaults('write', 'lan.kavor.velmo.dndkeywords', 'dndkeywords', '-array', 'urgent');
   const form = page.locator('#notify-form');
   const outcome = page.getByRole('status', { name: 'What the rules do' });
@@ -196,7 +224,13 @@ test('the notification panel shows what the rules do: blocked, saved, replaced, 
   // The banner is drawn on the phone.
   await page.getByRole('status', { name: 'Notification' }).getByText('Someone').waitFor();
   await shoot('notify-replaced');
-  await send({ App: 'com.tencent.xin', Title: 'Boss', Message: 'urgent call', doNotDisturb: true }, 'Shown as a banner');
+  await send(
+    { App: 'com.tencent.xin', Title: 'Boss', Message: 'urgent call', doNotDisturb: true },
+    'Shown as a banner',
+  );
   await outcome.getByText('the keyword "urgent" lets it through', { exact: false }).waitFor();
-  await send({ App: 'com.tencent.xin', Title: 'Hi', Message: 'later', doNotDisturb: true }, 'Held back by Do Not Disturb');
+  await send(
+    { App: 'com.tencent.xin', Title: 'Hi', Message: 'later', doNotDisturb: true },
+    'Held back by Do Not Disturb',
+  );
 });

@@ -101,8 +101,10 @@ test('the share sheet downloads exactly the main preference file', { skip }, asy
   assert.equal(download.suggestedFilename(), `${mainDomain}.plist`);
   const saved = path.join(folder, 'exported.plist');
   await download.saveAs(saved);
-  assert.deepEqual(readFileSync(saved), readFileSync(path.join(phone.device.root,
-    'var/mobile/Library/Preferences', `${mainDomain}.plist`)));
+  assert.deepEqual(
+    readFileSync(saved),
+    readFileSync(path.join(phone.device.root, 'var/mobile/Library/Preferences', `${mainDomain}.plist`)),
+  );
   await sheet.getByRole('button', { name: 'Close' }).click();
   await sheet.waitFor({ state: 'detached' });
 });
@@ -120,14 +122,16 @@ test('a picked file lists its apps and "Append" merges their rules into the main
   await until(() => {
     const rules = phone.device.plist(mainDomain)?.Enabled ?? [];
     return importedRules.every(({ sectionID, keyword }) =>
-      rules.some((rule) => rule.sectionID === sectionID && rule.items?.includes(keyword)));
+      rules.some((rule) => rule.sectionID === sectionID && rule.items?.includes(keyword)),
+    );
   }, 'the imported rules in the main file');
   // The import screen has gone and the root pane shows again.
   await (await phone.scrollTo('Enabled')).getByRole('switch', { name: 'Enabled' }).waitFor();
 });
 
 test('sixteen rules of one app, appended, give 256 items', { skip }, async () => {
-  const telegram = () => phone.device.plist(mainDomain).Enabled.find((rule) => rule.sectionID === importedRules[0].sectionID);
+  const telegram = () =>
+    phone.device.plist(mainDomain).Enabled.find((rule) => rule.sectionID === importedRules[0].sectionID);
   const before = telegram().items.length;
   const rules = Array.from({ length: 16 }, (_, index) => ({ ...importedRules[0], keyword: `k${index}` }));
   const file = path.join(folder, 'sixteen.plist');

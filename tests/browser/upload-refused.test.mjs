@@ -24,12 +24,14 @@ after(async () => {
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
-test('after a refused 20 MiB document the picker\'s Cancel closes it at once', { skip }, async () => {
+test("after a refused 20 MiB document the picker's Cancel closes it at once", { skip }, async () => {
   const { page } = phone;
   const file = path.join(folder, 'huge.plist');
   writeFileSync(file, Buffer.alloc(20 * 1024 * 1024, 0x41));
   const answers = [];
-  page.on('response', (response) => answers.push(`${response.request().method()} ${new URL(response.url()).pathname} ${response.status()}`));
+  page.on('response', (response) =>
+    answers.push(`${response.request().method()} ${new URL(response.url()).pathname} ${response.status()}`),
+  );
 
   await phone.tapRow('Import Settings');
   const picker = page.getByRole('dialog', { name: 'Browse' });
@@ -43,6 +45,8 @@ test('after a refused 20 MiB document the picker\'s Cancel closes it at once', {
   assert.equal((await cancelled).status(), 200, answers.join('\n'));
   await picker.waitFor({ state: 'detached' });
   await phone.row('Import Settings').waitFor();
-  assert.ok(!answers.some((answer) => / 41[0-9]$/.test(answer) && !answer.startsWith('POST /upload')),
-    `a request after the refused one was refused too:\n${answers.join('\n')}`);
+  assert.ok(
+    !answers.some((answer) => / 41[0-9]$/.test(answer) && !answer.startsWith('POST /upload')),
+    `a request after the refused one was refused too:\n${answers.join('\n')}`,
+  );
 });

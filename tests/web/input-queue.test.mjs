@@ -12,14 +12,22 @@ function harness() {
   const sent = [];
   const answers = [];
   const timers = [];
-  const queue = new InputQueue((body) => {
-    sent.push(structuredClone(body));
-    return new Promise((resolve) => answers.push(() => resolve({ ok: true })));
-  }, {
-    delay: 150,
-    schedule: (run) => { timers.push(run); return timers.length; },
-    cancel: (id) => { if (id) timers[id - 1] = null; },
-  });
+  const queue = new InputQueue(
+    (body) => {
+      sent.push(structuredClone(body));
+      return new Promise((resolve) => answers.push(() => resolve({ ok: true })));
+    },
+    {
+      delay: 150,
+      schedule: (run) => {
+        timers.push(run);
+        return timers.length;
+      },
+      cancel: (id) => {
+        if (id) timers[id - 1] = null;
+      },
+    },
+  );
   const answerAll = async () => {
     for (let turn = 0; turn < 20; turn++) {
       await new Promise((resolve) => setImmediate(resolve));
@@ -84,11 +92,17 @@ test('inputs wait for the answer to the one before, and waiting scrolls become t
   await new Promise((resolve) => setImmediate(resolve));
   assert.equal(sent.length, 1, 'the second waits for the first to be answered');
   await answerAll();
-  assert.deepEqual(sent.map((body) => body.value.offset), [10, 30]);
+  assert.deepEqual(
+    sent.map((body) => body.value.offset),
+    [10, 30],
+  );
   queue.submit({ action: 'tap', id: 'row:0.1' });
   queue.submit({ action: 'scroll', id: 'table', value: { offset: 40 } });
   await answerAll();
-  assert.deepEqual(sent.slice(2).map((body) => body.action), ['tap', 'scroll']);
+  assert.deepEqual(
+    sent.slice(2).map((body) => body.action),
+    ['tap', 'scroll'],
+  );
 });
 
 test('a scroll made after another input never overtakes it', async () => {
@@ -98,5 +112,8 @@ test('a scroll made after another input never overtakes it', async () => {
   queue.submit({ action: 'tap', id: 'bar:right' });
   queue.submit({ action: 'scroll', id: 'table', value: { offset: 20 } });
   await answerAll();
-  assert.deepEqual(sent.map((body) => body.value?.offset ?? body.id), ['row:0.0', 10, 'bar:right', 20]);
+  assert.deepEqual(
+    sent.map((body) => body.value?.offset ?? body.id),
+    ['row:0.0', 10, 'bar:right', 20],
+  );
 });

@@ -5,9 +5,14 @@ import { test } from 'node:test';
 
 import { EventStreamParser } from '../../web/sse.js';
 
-const stream = 'retry: 1000\n\nevent: screen\ndata: {"version":1}\n\n: still here\n\n'
-  + 'event: inspector\r\ndata: {"a":\r\ndata: 2}\r\n\r\ndata: plain\n\n';
-const expected = [['screen', '{"version":1}'], ['inspector', '{"a":\n2}'], ['message', 'plain']];
+const stream =
+  'retry: 1000\n\nevent: screen\ndata: {"version":1}\n\n: still here\n\n' +
+  'event: inspector\r\ndata: {"a":\r\ndata: 2}\r\n\r\ndata: plain\n\n';
+const expected = [
+  ['screen', '{"version":1}'],
+  ['inspector', '{"a":\n2}'],
+  ['message', 'plain'],
+];
 
 test('events come whole however the stream is cut', () => {
   for (const size of [1, 2, 3, 7, stream.length]) {

@@ -20,16 +20,38 @@ const table = {
 
 test('sections follow the table header, each header, rows and footer in turn', () => {
   const layout = layOut(table);
-  assert.deepEqual(layout.sections.map(({ headerTop, rowsTop, rowsHeight, footerTop }) =>
-    [headerTop, rowsTop, rowsHeight, footerTop]), [[100, 138, 132, 270], [290, 328, 44, 372]]);
+  assert.deepEqual(
+    layout.sections.map(({ headerTop, rowsTop, rowsHeight, footerTop }) => [headerTop, rowsTop, rowsHeight, footerTop]),
+    [
+      [100, 138, 132, 270],
+      [290, 328, 44, 372],
+    ],
+  );
   assert.equal(layout.height, 372);
   assert.equal(layOut({ ...table, contentHeight: 1000 }).height, 1000, 'the device may know of more content');
 });
 
 test('a height falls on the row of its run, in its upper or lower half', () => {
-  const runs = { rowsTop: 0, section: { rowHeights: [[44, 2], [0.01, 1], [60, 2]] } };
-  const cases = [[0, 0, true], [30, 0, false], [44, 1, true], [87.9, 1, false], [88.001, 2, true], [88.5, 3, true], [200, 4, false],
-    [500, 5, true]];
+  const runs = {
+    rowsTop: 0,
+    section: {
+      rowHeights: [
+        [44, 2],
+        [0.01, 1],
+        [60, 2],
+      ],
+    },
+  };
+  const cases = [
+    [0, 0, true],
+    [30, 0, false],
+    [44, 1, true],
+    [87.9, 1, false],
+    [88.001, 2, true],
+    [88.5, 3, true],
+    [200, 4, false],
+    [500, 5, true],
+  ];
   for (const [offset, row, upperHalf] of cases) {
     assert.deepEqual(rowAt(runs, offset), { row, upperHalf }, `at ${offset}`);
   }
@@ -39,14 +61,14 @@ test('a dropped row lands where UIKit would put it', () => {
   const layout = layOut(table);
   const cases = [
     // from, height dropped at, destination
-    [{ section: 0, row: 0 }, 200, { section: 0, row: 0 }],   // the upper half of the next row: no move
-    [{ section: 0, row: 0 }, 220, { section: 0, row: 1 }],   // its lower half: past it
-    [{ section: 0, row: 2 }, 140, { section: 0, row: 0 }],   // the top of the first
-    [{ section: 0, row: 0 }, 265, { section: 0, row: 2 }],   // past the last of its own section
-    [{ section: 0, row: 1 }, 300, { section: 1, row: 0 }],   // the other section's header
-    [{ section: 0, row: 1 }, 360, { section: 1, row: 1 }],   // below the other section's only row
-    [{ section: 1, row: 0 }, 120, { section: 0, row: 0 }],   // above everything
-    [{ section: 1, row: 0 }, 5000, { section: 1, row: 0 }],  // below everything
+    [{ section: 0, row: 0 }, 200, { section: 0, row: 0 }], // the upper half of the next row: no move
+    [{ section: 0, row: 0 }, 220, { section: 0, row: 1 }], // its lower half: past it
+    [{ section: 0, row: 2 }, 140, { section: 0, row: 0 }], // the top of the first
+    [{ section: 0, row: 0 }, 265, { section: 0, row: 2 }], // past the last of its own section
+    [{ section: 0, row: 1 }, 300, { section: 1, row: 0 }], // the other section's header
+    [{ section: 0, row: 1 }, 360, { section: 1, row: 1 }], // below the other section's only row
+    [{ section: 1, row: 0 }, 120, { section: 0, row: 0 }], // above everything
+    [{ section: 1, row: 0 }, 5000, { section: 1, row: 0 }], // below everything
   ];
   for (const [from, y, destination] of cases) {
     assert.deepEqual(dropDestination(layout, from, y), destination, `${JSON.stringify(from)} at ${y}`);
@@ -64,6 +86,10 @@ test('a row moved from the keyboard steps within its section, then across', () =
     [{ section: 1, row: 0 }, 1, null],
   ];
   for (const [from, direction, destination] of cases) {
-    assert.deepEqual(stepDestination(sections, from, direction), destination, `${JSON.stringify(from)} by ${direction}`);
+    assert.deepEqual(
+      stepDestination(sections, from, direction),
+      destination,
+      `${JSON.stringify(from)} by ${direction}`,
+    );
   }
 });
