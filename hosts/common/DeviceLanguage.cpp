@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace devicelanguage {
+
 namespace {
 
 constexpr std::string_view english = "en";
@@ -11,7 +13,7 @@ constexpr std::array<std::string_view, 2> offeredLanguages = {english, "zh-Hans"
 
 } // namespace
 
-bool DeviceLanguage::isOffered(std::string_view language) {
+bool isOffered(std::string_view language) {
     for (std::string_view offered : offeredLanguages) {
         if (language == offered)
             return true;
@@ -19,7 +21,7 @@ bool DeviceLanguage::isOffered(std::string_view language) {
     return false;
 }
 
-std::optional<std::string> DeviceLanguage::offeredFor(std::string_view tag) {
+std::optional<std::string> offeredFor(std::string_view tag) {
     for (std::string_view offered : offeredLanguages) {
         if (tag == offered || (tag.starts_with(offered) && tag.substr(offered.size()).starts_with('-')))
             return std::string(offered);
@@ -27,7 +29,7 @@ std::optional<std::string> DeviceLanguage::offeredFor(std::string_view tag) {
     return std::nullopt;
 }
 
-std::string DeviceLanguage::current() {
+std::string current() {
     for (const std::string& preferred : foundation::GlobalPreferences::preferredLanguages()) {
         if (auto offered = offeredFor(preferred))
             return *offered;
@@ -35,8 +37,10 @@ std::string DeviceLanguage::current() {
     return std::string(english);
 }
 
-foundation::Result<void> DeviceLanguage::choose(std::string_view language) {
+foundation::Result<void> choose(std::string_view language) {
     if (!isOffered(language))
         return foundation::Error{foundation::Error::Kind::Invalid, "the device offers en and zh-Hans"};
     return foundation::GlobalPreferences::setPreferredLanguage(language);
 }
+
+} // namespace devicelanguage

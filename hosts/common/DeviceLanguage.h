@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
-class DeviceLanguage {
-public:
-    static bool isOffered(std::string_view language);
-    // The offered language a preferred-language tag stands for: the tag itself or the
-    // language it is a regional form of; nullopt for any other.
-    static std::optional<std::string> offeredFor(std::string_view tag);
-    static std::string current();
-    // Makes an offered language the user's first; refused for any other.
-    static foundation::Result<void> choose(std::string_view language);
-};
+namespace devicelanguage {
+
+bool isOffered(std::string_view language);
+// The offered language a preferred-language tag stands for: the tag itself or the
+// language it is a regional form of; nullopt for any other.
+std::optional<std::string> offeredFor(std::string_view tag);
+std::string current();
+// Makes an offered language the user's first; refused for any other.
+foundation::Result<void> choose(std::string_view language);
+
+} // namespace devicelanguage

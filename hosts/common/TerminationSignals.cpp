@@ -7,7 +7,9 @@
 #include <pthread.h>
 #include <sys/signalfd.h>
 
-void TerminationSignals::stopMainRunLoopWhenReceived() {
+namespace terminationsignals {
+
+void stopMainRunLoopWhenReceived() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
@@ -17,3 +19,5 @@ void TerminationSignals::stopMainRunLoopWhenReceived() {
     foundation::RunLoop::main().watchDescriptor(descriptor, POLLIN,
                                                 [](short) { foundation::RunLoop::main().stop(); });
 }
+
+} // namespace terminationsignals

@@ -38,11 +38,11 @@ void respring() {
 } // namespace
 
 bool LanguageSwitch::change(const std::string& language) {
-    if (!DeviceLanguage::isOffered(language))
+    if (!devicelanguage::isOffered(language))
         return false;
-    if (language == DeviceLanguage::current())
+    if (language == devicelanguage::current())
         return true;
-    if (auto chosen = DeviceLanguage::choose(language); !chosen) {
+    if (auto chosen = devicelanguage::choose(language); !chosen) {
         std::fprintf(stderr, "velmo-settings: cannot store the language: %s\n",
                      chosen.error().message.c_str());
         return false;

@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
                      "usage: velmo-settings [--root DIR] [--bus ADDRESS] [--port N | --listen-fd FD]\n");
         return 64;
     }
-    TerminationSignals::stopMainRunLoopWhenReceived();
+    terminationsignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->host.root);
-    foundation::Bundle::setPreferredLanguage(DeviceLanguage::current());
+    foundation::Bundle::setPreferredLanguage(devicelanguage::current());
     // What the system tells every app about the device: who it is, the apps' icons and the
     // URL schemes the installed apps open.
     springboard::MainBundle::setIdentifier("com.apple.Preferences");

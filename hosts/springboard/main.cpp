@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velmo-springboard [--root DIR] [--bus ADDRESS]\n");
         return 64;
     }
-    TerminationSignals::stopMainRunLoopWhenReceived();
+    terminationsignals::stopMainRunLoopWhenReceived();
     foundation::DeviceRoot::setCurrent(options->root);
     // Apps are named in the device's language, as the home screen names them.
-    foundation::Bundle::setPreferredLanguage(DeviceLanguage::current());
+    foundation::Bundle::setPreferredLanguage(devicelanguage::current());
     springboard::MainBundle::setIdentifier(springBoardIdentifier);
     // What this process does goes to the device's journal while it is on the bus.
     std::optional<notify::JournalRelay> relay;

@@ -81,7 +81,7 @@ Result<RunOptions> parseOptions(const std::vector<std::string>& arguments) {
     if (!language)
         return language.error();
     options.language = *language;
-    if (options.language && !DeviceLanguage::isOffered(*options.language))
+    if (options.language && !devicelanguage::isOffered(*options.language))
         return Error{Error::Kind::Invalid, "--language is en or zh-Hans"};
     auto presetFile = commandLine.takeOption("--preset-server");
     if (!presetFile)
@@ -243,7 +243,7 @@ Result<void> Boot::start(const RunOptions& options) {
         std::fprintf(stderr, "velmo run: installed the bundle %s\n", installed->c_str());
     }
     if (options.language) {
-        if (auto chosen = DeviceLanguage::choose(*options.language); !chosen)
+        if (auto chosen = devicelanguage::choose(*options.language); !chosen)
             return chosen;
     }
     if (options.presetFile) {

@@ -29,7 +29,7 @@ TEST(DeviceLanguage, ARegionalFormStandsForItsLanguage) {
         {"../en", std::nullopt},
     };
     for (const auto& [tag, expected] : cases)
-        EXPECT_EQ(DeviceLanguage::offeredFor(tag), expected) << tag;
+        EXPECT_EQ(devicelanguage::offeredFor(tag), expected) << tag;
 }
 
 class DeviceLanguageOfADevice : public ::testing::Test {
@@ -52,7 +52,7 @@ private:
 };
 
 TEST_F(DeviceLanguageOfADevice, ShowsTheFirstPreferredLanguageItOffersElseEnglish) {
-    EXPECT_EQ(DeviceLanguage::current(), "en") << "a new device";
+    EXPECT_EQ(devicelanguage::current(), "en") << "a new device";
     const std::vector<std::pair<Array, std::string>> cases = {
         {Array{"fr-FR", "zh-Hans-CN", "en"}, "zh-Hans"},
         {Array{"en-GB", "zh-Hans"}, "en"},
@@ -61,15 +61,15 @@ TEST_F(DeviceLanguageOfADevice, ShowsTheFirstPreferredLanguageItOffersElseEnglis
     };
     for (const auto& [languages, expected] : cases) {
         prefer(languages);
-        EXPECT_EQ(DeviceLanguage::current(), expected);
+        EXPECT_EQ(devicelanguage::current(), expected);
     }
 }
 
 TEST_F(DeviceLanguageOfADevice, OnlyAnOfferedLanguageCanBeChosen) {
-    ASSERT_TRUE(DeviceLanguage::choose("zh-Hans").ok());
-    EXPECT_EQ(DeviceLanguage::current(), "zh-Hans");
+    ASSERT_TRUE(devicelanguage::choose("zh-Hans").ok());
+    EXPECT_EQ(devicelanguage::current(), "zh-Hans");
     for (std::string_view refused : {"fr", "zh-Hans-CN", ""})
-        EXPECT_FALSE(DeviceLanguage::choose(refused).ok()) << refused;
+        EXPECT_FALSE(devicelanguage::choose(refused).ok()) << refused;
     EXPECT_EQ(foundation::GlobalPreferences::preferredLanguages(), std::vector<std::string>{"zh-Hans"});
 }
 
