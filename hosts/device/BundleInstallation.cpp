@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-namespace device {
+namespace device::bundleinstallation {
 
 namespace fs = std::filesystem;
 using foundation::Dictionary;
@@ -91,7 +91,7 @@ std::optional<Entry> entryOf(const fs::path& folder) {
 
 } // namespace
 
-Result<std::string> BundleInstallation::install(const fs::path& folder) {
+Result<std::string> install(const fs::path& folder) {
     if (auto checked = checkContents(folder); !checked)
         return checked.error();
     auto entry = entryOf(folder);
@@ -106,7 +106,7 @@ Result<std::string> BundleInstallation::install(const fs::path& folder) {
     Dictionary file = entry->file.deepCopy();
     file.set("entry", settings);
     if (auto copied =
-            DeviceInstallation::installCopy(folder, "/Library/PreferenceBundles/" + entry->name + ".bundle");
+            deviceinstallation::installCopy(folder, "/Library/PreferenceBundles/" + entry->name + ".bundle");
         !copied)
         return copied.error();
     if (auto written = foundation::PropertyListFile::write(
@@ -116,4 +116,4 @@ Result<std::string> BundleInstallation::install(const fs::path& folder) {
     return entry->name;
 }
 
-} // namespace device
+} // namespace device::bundleinstallation

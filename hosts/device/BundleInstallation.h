@@ -14,12 +14,9 @@
 #include <filesystem>
 #include <string>
 
-namespace device {
+namespace device::bundleinstallation {
 
-class BundleInstallation {
-public:
-    // The installed bundle's name.
-    static foundation::Result<std::string> install(const std::filesystem::path& folder);
-};
+// The installed bundle's name.
+foundation::Result<std::string> install(const std::filesystem::path& folder);
 
-} // namespace device
+} // namespace device::bundleinstallation

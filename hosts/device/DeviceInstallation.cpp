@@ -14,7 +14,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace device {
+namespace device::deviceinstallation {
 
 namespace fs = std::filesystem;
 using foundation::Error;
@@ -80,7 +80,7 @@ Result<void> installDemoApplications(const fs::path& sourceFolder) {
         if (entry.path().extension() != ".app")
             continue;
         std::string appPath = std::string(applicationsPath) + "/" + entry.path().filename().string();
-        if (auto copied = DeviceInstallation::installCopy(entry.path(), appPath); !copied)
+        if (auto copied = installCopy(entry.path(), appPath); !copied)
             return copied;
         auto app = FolderHandle::inDeviceRoot(appPath);
         if (!app)
@@ -92,9 +92,24 @@ Result<void> installDemoApplications(const fs::path& sourceFolder) {
     return {};
 }
 
+// What was just installed, so nothing else that the root holds can run.
+Result<foundation::TrustedCode> installedModules() {
+    auto bundle = foundation::Bundle::atDevicePath(bundlePath);
+    std::optional<std::string> executable = bundle ? bundle->executableName() : std::nullopt;
+    if (!executable)
+        return Error{Error::Kind::Invalid, std::string(bundlePath) + " names no module"};
+    foundation::TrustedCode trusted;
+    for (const std::string& module :
+         {std::string(substrateModulePath), std::string(bundlePath) + "/" + *executable}) {
+        if (auto recorded = trusted.add(module, *foundation::DeviceRoot::resolve(module)); !recorded)
+            return recorded.error();
+    }
+    return trusted;
+}
+
 } // namespace
 
-bool DeviceInstallation::isFirstUse(const fs::path& root) {
+bool isFirstUse(const fs::path& root) {
     std::error_code error;
     if (!fs::exists(root, error))
         return true;
@@ -107,7 +122,7 @@ bool DeviceInstallation::isFirstUse(const fs::path& root) {
     return !error;
 }
 
-Result<void> DeviceInstallation::installCopy(const fs::path& source, std::string_view devicePath) {
+Result<void> installCopy(const fs::path& source, std::string_view devicePath) {
     struct stat status {};
     if (::lstat(source.c_str(), &status) != 0)
         return Error{Error::Kind::Missing, "this build has no " + source.string()};
@@ -136,8 +151,7 @@ Result<void> DeviceInstallation::installCopy(const fs::path& source, std::string
     return {};
 }
 
-Result<foundation::TrustedCode> DeviceInstallation::install(const BuildOutputs& build,
-                                                            bool withDemoApplications) {
+Result<foundation::TrustedCode> install(const BuildOutputs& build, bool withDemoApplications) {
     if (auto layout = foundation::DeviceRoot::createLayout(foundation::DeviceRoot::current()); !layout)
         return layout.error();
     const std::pair<const fs::path*, std::string_view> pieces[] = {
@@ -159,19 +173,4 @@ Result<foundation::TrustedCode> DeviceInstallation::install(const BuildOutputs& 
     return installedModules();
 }
 
-// What was just installed, so nothing else that the root holds can run.
-Result<foundation::TrustedCode> DeviceInstallation::installedModules() {
-    auto bundle = foundation::Bundle::atDevicePath(bundlePath);
-    std::optional<std::string> executable = bundle ? bundle->executableName() : std::nullopt;
-    if (!executable)
-        return Error{Error::Kind::Invalid, std::string(bundlePath) + " names no module"};
-    foundation::TrustedCode trusted;
-    for (const std::string& module :
-         {std::string(substrateModulePath), std::string(bundlePath) + "/" + *executable}) {
-        if (auto recorded = trusted.add(module, *foundation::DeviceRoot::resolve(module)); !recorded)
-            return recorded.error();
-    }
-    return trusted;
-}
-
-} // namespace device
+} // namespace device::deviceinstallation

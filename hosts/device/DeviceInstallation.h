@@ -13,31 +13,23 @@
 #include <filesystem>
 #include <string_view>
 
-namespace device {
+namespace device::deviceinstallation {
 
-class DeviceInstallation {
-public:
-    // A root folder that is missing, empty, or holds nothing but the launcher's lock file
-    // (as `velmo reset` leaves it) is used as if for the first time.
-    static bool isFirstUse(const std::filesystem::path& root);
+// A root folder that is missing, empty, or holds nothing but the launcher's lock file
+// (as `velmo reset` leaves it) is used as if for the first time.
+bool isFirstUse(const std::filesystem::path& root);
 
-    // The result records the modules it installed (the bundle's and the injected one) by
-    // device path and content: the only code the hosts will load.
-    static foundation::Result<foundation::TrustedCode> install(const BuildOutputs& build,
-                                                               bool withDemoApplications);
+// The result records the modules it installed (the bundle's and the injected one) by
+// device path and content: the only code the hosts will load.
+foundation::Result<foundation::TrustedCode> install(const BuildOutputs& build, bool withDemoApplications);
 
-    // Puts a copy of source (a file, or a folder with its links copied as links) at
-    // devicePath in the current root, replacing what is there. The folders on the way are
-    // resolved inside the root, as if it were "/"; the last component is never followed:
-    // a link there is replaced itself, and what it leads to stays as it is. The copy is
-    // made beside the target, inside the root, and swapped in whole. A path that cannot
-    // be installed safely (a file or a link in the way that appeared meanwhile, a link
-    // loop) is an error that names it and leaves what the root held.
-    static foundation::Result<void> installCopy(const std::filesystem::path& source,
-                                                std::string_view devicePath);
+// Puts a copy of source (a file, or a folder with its links copied as links) at
+// devicePath in the current root, replacing what is there. The folders on the way are
+// resolved inside the root, as if it were "/"; the last component is never followed:
+// a link there is replaced itself, and what it leads to stays as it is. The copy is
+// made beside the target, inside the root, and swapped in whole. A path that cannot
+// be installed safely (a file or a link in the way that appeared meanwhile, a link
+// loop) is an error that names it and leaves what the root held.
+foundation::Result<void> installCopy(const std::filesystem::path& source, std::string_view devicePath);
 
-private:
-    static foundation::Result<foundation::TrustedCode> installedModules();
-};
-
-} // namespace device
+} // namespace device::deviceinstallation

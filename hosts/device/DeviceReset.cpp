@@ -4,18 +4,18 @@
 
 #include <vector>
 
-namespace device {
+namespace device::devicereset {
 
 namespace fs = std::filesystem;
 using foundation::Error;
 using foundation::Result;
 
-bool DeviceReset::isDeviceRoot(const fs::path& root) {
+bool isDeviceRoot(const fs::path& root) {
     std::error_code error;
     return fs::is_regular_file(fs::symlink_status(root / fs::path(lockPath).relative_path(), error));
 }
 
-Error DeviceReset::notADeviceRoot(const fs::path& root) {
+Error notADeviceRoot(const fs::path& root) {
     return Error{Error::Kind::Refused,
                  root.string() + " is not a device root that velmo run has used; nothing was removed"};
 }
@@ -53,7 +53,7 @@ Result<void> removeAllBut(const fs::path& root, const fs::path& folder, const st
 
 } // namespace
 
-Result<void> DeviceReset::reset(const fs::path& root, bool keepApplications) {
+Result<void> reset(const fs::path& root, bool keepApplications) {
     if (!isDeviceRoot(root))
         return notADeviceRoot(root);
     // The lock file stays: a launcher that starts meanwhile must find the lock held, not
@@ -64,4 +64,4 @@ Result<void> DeviceReset::reset(const fs::path& root, bool keepApplications) {
     return removeAllBut(root, root, kept);
 }
 
-} // namespace device
+} // namespace device::devicereset

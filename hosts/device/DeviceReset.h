@@ -11,15 +11,12 @@
 
 #include <filesystem>
 
-namespace device {
+namespace device::devicereset {
 
-class DeviceReset {
-public:
-    // The caller holds the root's lock, so no device runs in it meanwhile.
-    static foundation::Result<void> reset(const std::filesystem::path& root, bool keepApplications);
-    // Whether the folder is a device root that `velmo run` has used, and the error when not.
-    static bool isDeviceRoot(const std::filesystem::path& root);
-    static foundation::Error notADeviceRoot(const std::filesystem::path& root);
-};
+// The caller holds the root's lock, so no device runs in it meanwhile.
+foundation::Result<void> reset(const std::filesystem::path& root, bool keepApplications);
+// Whether the folder is a device root that `velmo run` has used, and the error when not.
+bool isDeviceRoot(const std::filesystem::path& root);
+foundation::Error notADeviceRoot(const std::filesystem::path& root);
 
-} // namespace device
+} // namespace device::devicereset

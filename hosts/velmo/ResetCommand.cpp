@@ -22,8 +22,8 @@ int ResetCommand::main(const std::vector<std::string>& arguments) {
         return 64;
     }
     // Before the lock, which would make the file that marks a device root.
-    if (!device::DeviceReset::isDeviceRoot(*root)) {
-        std::fprintf(stderr, "velmo reset: %s\n", device::DeviceReset::notADeviceRoot(*root).message.c_str());
+    if (!device::devicereset::isDeviceRoot(*root)) {
+        std::fprintf(stderr, "velmo reset: %s\n", device::devicereset::notADeviceRoot(*root).message.c_str());
         return 1;
     }
     // Held while the root is emptied, so no device boots in it meanwhile.
@@ -36,7 +36,7 @@ int ResetCommand::main(const std::vector<std::string>& arguments) {
                      root->c_str());
         return 1;
     }
-    if (auto reset = device::DeviceReset::reset(*root, keepApplications); !reset) {
+    if (auto reset = device::devicereset::reset(*root, keepApplications); !reset) {
         std::fprintf(stderr, "velmo reset: %s\n", reset.error().message.c_str());
         return 1;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // `velmo reset [--root DIR] [--keep-apps]`: the stopped device back to a new one
-// (DeviceReset); refused while a `velmo run` uses the root.
+// (device::devicereset); refused while a `velmo run` uses the root.
 
 #include <string>
 #include <vector>

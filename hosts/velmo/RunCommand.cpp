@@ -221,7 +221,7 @@ Result<void> Boot::start(const RunOptions& options) {
     if (auto missing = build->firstMissing())
         return Error{Error::Kind::Missing, "this build is incomplete: " + missing->string() +
                                                " is missing (build the `velmo` target)"};
-    bool firstUse = device::DeviceInstallation::isFirstUse(options.root);
+    bool firstUse = device::deviceinstallation::isFirstUse(options.root);
     foundation::DeviceRoot::setCurrent(options.root);
     if (auto claimed = claimRoot(options.root); !claimed)
         return claimed;
@@ -232,12 +232,12 @@ Result<void> Boot::start(const RunOptions& options) {
                                                     ? " (stop it, or choose another --port)"
                                                     : "")};
     display_.emplace(std::move(*display));
-    auto installed = device::DeviceInstallation::install(*build, firstUse);
+    auto installed = device::deviceinstallation::install(*build, firstUse);
     if (!installed)
         return installed.error();
     trustedCode_ = options.allowModules ? foundation::TrustedCode::anyModule() : std::move(*installed);
     for (const fs::path& bundle : options.bundles) {
-        auto installed = device::BundleInstallation::install(bundle);
+        auto installed = device::bundleinstallation::install(bundle);
         if (!installed)
             return installed.error();
         std::fprintf(stderr, "velmo run: installed the bundle %s\n", installed->c_str());

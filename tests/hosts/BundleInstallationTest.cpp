@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using device::BundleInstallation;
+namespace bundleinstallation = device::bundleinstallation;
 using foundation::Dictionary;
 
 namespace {
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(BundleInstallationTest, EachFormGetsItsEntry) {
     // A Root.plist and nothing else: an entry is made, with the icon when there is one.
-    auto made = BundleInstallation::install(
+    auto made = bundleinstallation::install(
         bundle("Plain.bundle",
                {{"Root.plist", rows}, {"icon.png", "png"}, {"en.lproj/Root.strings", "\"On\" = \"An\";"}}));
     ASSERT_TRUE(made) << made.error().message;
@@ -59,14 +59,14 @@ TEST_F(BundleInstallationTest, EachFormGetsItsEntry) {
     EXPECT_EQ(entryFile("Plain").dictionary("entry")->string("bundle"), "Plain");
 
     // entry.plist names the bundle.
-    ASSERT_TRUE(BundleInstallation::install(
+    ASSERT_TRUE(bundleinstallation::install(
         bundle("folder", {{"Root.plist", rows},
                           {"entry.plist", "{entry = {bundle = Given; label = \"Given One\";};}"}})));
     EXPECT_EQ(entryFile("Given").dictionary("entry")->string("label"), "Given One");
     EXPECT_TRUE(fs::exists(root.path() / "Library/PreferenceBundles/Given.bundle/Root.plist"));
 
     // A file with an entry and the rows names the bundle after itself and keeps its rows.
-    ASSERT_TRUE(BundleInstallation::install(bundle(
+    ASSERT_TRUE(bundleinstallation::install(bundle(
         "loader", {{"Tweak.plist",
                     "{entry = {label = Tweak; cell = PSLinkCell;}; items = ({cell = PSGroupCell;});}"}})));
     EXPECT_EQ(entryFile("Tweak").dictionary("entry")->string("bundle"), "Tweak");
@@ -87,7 +87,7 @@ TEST_F(BundleInstallationTest, RefusesAnythingButSpecifiersStringsAndPictures) {
         sources.path() / "missing",
     };
     for (const fs::path& folder : refused) {
-        auto installed = BundleInstallation::install(folder);
+        auto installed = bundleinstallation::install(folder);
         ASSERT_FALSE(installed) << folder;
         EXPECT_NE(installed.error().message.find("--bundle"), std::string::npos) << installed.error().message;
     }

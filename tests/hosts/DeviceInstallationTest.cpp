@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 using device::BuildOutputs;
-using device::DeviceInstallation;
+namespace deviceinstallation = device::deviceinstallation;
 
 namespace {
 
@@ -73,15 +73,15 @@ protected:
 };
 
 TEST_F(DeviceInstallationTest, FirstUseIsAMissingOrEmptyRoot) {
-    EXPECT_TRUE(DeviceInstallation::isFirstUse(root()));
+    EXPECT_TRUE(deviceinstallation::isFirstUse(root()));
     fs::create_directories(root());
-    EXPECT_TRUE(DeviceInstallation::isFirstUse(root()));
+    EXPECT_TRUE(deviceinstallation::isFirstUse(root()));
     writeFile(root() / "var" / "note", "");
-    EXPECT_FALSE(DeviceInstallation::isFirstUse(root()));
+    EXPECT_FALSE(deviceinstallation::isFirstUse(root()));
 }
 
 TEST_F(DeviceInstallationTest, InstallsEveryPieceAtItsDevicePath) {
-    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    ASSERT_TRUE(deviceinstallation::install(build, true));
     const std::map<std::string_view, std::string> expected = {
         {"/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs", "module first"},
         {"/Library/PreferenceBundles/VelmoPrefs.bundle/Info.plist", "bundle first"},
@@ -99,12 +99,12 @@ TEST_F(DeviceInstallationTest, InstallsEveryPieceAtItsDevicePath) {
 }
 
 TEST_F(DeviceInstallationTest, EveryBootInstallsThisBuildAfresh) {
-    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    ASSERT_TRUE(deviceinstallation::install(build, true));
     writeFile(inRoot("/Library/PreferenceBundles/VelmoPrefs.bundle/Stale.plist"), "left from an older build");
     writeFile(inRoot(device::substrateModulePath), "changed in the root");
     writeBuild("second");
 
-    ASSERT_TRUE(DeviceInstallation::install(build, false));
+    ASSERT_TRUE(deviceinstallation::install(build, false));
 
     EXPECT_EQ(readFile(inRoot("/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs")), "module second");
     EXPECT_EQ(readFile(inRoot(device::substrateModulePath)), "dylib second");
@@ -129,7 +129,7 @@ std::vector<std::string> stagingLeft(const fs::path& root) {
 // of the root, to the user's files or to the root itself: each is replaced itself, or
 // resolved inside the root, and nothing outside the root or of the user's changes.
 TEST_F(DeviceInstallationTest, LinksAtInstalledPathsAreNeverFollowedOut) {
-    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    ASSERT_TRUE(deviceinstallation::install(build, true));
     const fs::path canary = rootFolder.path() / "canary";
     writeFile(canary / "keep.txt", "canary");
     writeFile(canary / "inside" / "keep.txt", "canary");
@@ -153,7 +153,7 @@ TEST_F(DeviceInstallationTest, LinksAtInstalledPathsAreNeverFollowedOut) {
             fs::remove_all(at);
             fs::create_symlink(target, at);
 
-            auto installed = DeviceInstallation::install(build, false);
+            auto installed = deviceinstallation::install(build, false);
             ASSERT_TRUE(installed) << installed.error().message;
 
             EXPECT_EQ(testsupport::snapshotOf(canary), canaryBefore);
@@ -172,7 +172,7 @@ TEST_F(DeviceInstallationTest, LinksAtInstalledPathsAreNeverFollowedOut) {
 }
 
 TEST_F(DeviceInstallationTest, APathThatCannotBeInstalledSafelyIsNamedAndTheRootKept) {
-    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    ASSERT_TRUE(deviceinstallation::install(build, true));
     writeFile(inRoot("/var/mobile/Library/Preferences/lan.kavor.velmo.prefs.plist"), "the user's rules");
     fs::remove_all(root() / "Library/MobileSubstrate");
     writeFile(root() / "Library/MobileSubstrate", "a file where a folder belongs");
@@ -180,7 +180,7 @@ TEST_F(DeviceInstallationTest, APathThatCannotBeInstalledSafelyIsNamedAndTheRoot
     fs::create_symlink("loop-a", root() / "usr/loop-b");
     const auto before = testsupport::snapshotOf(root());
 
-    auto installed = DeviceInstallation::install(build, false);
+    auto installed = deviceinstallation::install(build, false);
     ASSERT_FALSE(installed);
     EXPECT_NE(installed.error().message.find("Library/MobileSubstrate"), std::string::npos)
         << installed.error().message;
@@ -191,14 +191,14 @@ TEST_F(DeviceInstallationTest, APathThatCannotBeInstalledSafelyIsNamedAndTheRoot
     }
     EXPECT_EQ(stagingLeft(root()), std::vector<std::string>{});
 
-    auto looped = DeviceInstallation::installCopy(build.killall, "/usr/loop-a/killall");
+    auto looped = deviceinstallation::installCopy(build.killall, "/usr/loop-a/killall");
     ASSERT_FALSE(looped);
     EXPECT_NE(looped.error().message.find("link loop"), std::string::npos) << looped.error().message;
 }
 
 // What the install records is what the hosts may load: its own two modules, as they are.
 TEST_F(DeviceInstallationTest, RecordsTheModulesItInstalledByPathAndContent) {
-    auto trusted = DeviceInstallation::install(build, true);
+    auto trusted = deviceinstallation::install(build, true);
     ASSERT_TRUE(trusted);
     const std::string bundleModule = "/Library/PreferenceBundles/VelmoPrefs.bundle/VelmoPrefs";
     for (const std::string& module : {std::string(device::substrateModulePath), bundleModule})
@@ -212,18 +212,18 @@ TEST_F(DeviceInstallationTest, RecordsTheModulesItInstalledByPathAndContent) {
 }
 
 TEST_F(DeviceInstallationTest, DemoApplicationsComeOnlyWithTheFirstUse) {
-    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    ASSERT_TRUE(deviceinstallation::install(build, true));
     fs::remove_all(inRoot("/Applications/Mail.app"));
     writeFile(inRoot("/Applications/QQ.app/Info.plist"), "changed by the user");
 
-    ASSERT_TRUE(DeviceInstallation::install(build, false));
+    ASSERT_TRUE(deviceinstallation::install(build, false));
 
     EXPECT_FALSE(fs::exists(inRoot("/Applications/Mail.app")));
     EXPECT_EQ(readFile(inRoot("/Applications/QQ.app/Info.plist")), "changed by the user");
 }
 
 TEST_F(DeviceInstallationTest, DemoApplicationsAreWhatSpringBoardLists) {
-    ASSERT_TRUE(DeviceInstallation::install(build, true));
+    ASSERT_TRUE(deviceinstallation::install(build, true));
     std::map<std::string, std::string> names;
     for (const SBApplication& application : SBApplicationController::applicationsInDeviceRoot()) {
         ASSERT_TRUE(application.bundleIdentifier()) << application.bundlePath();
@@ -255,7 +255,7 @@ TEST_F(DeviceInstallationTest, IconsDifferByApp) {
 TEST_F(DeviceInstallationTest, AMissingPieceOfTheBuildIsNamed) {
     fs::remove(build.substrateModule);
     EXPECT_EQ(build.firstMissing(), build.substrateModule);
-    auto installed = DeviceInstallation::install(build, true);
+    auto installed = deviceinstallation::install(build, true);
     ASSERT_FALSE(installed);
     EXPECT_NE(installed.error().message.find("VelmoApplist.dylib"), std::string::npos);
 }
