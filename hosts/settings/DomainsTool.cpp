@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace domainstool {
+
 namespace fs = std::filesystem;
 using foundation::Array;
 using foundation::Dictionary;
@@ -211,7 +213,7 @@ Result<json> change(const json& request, bool remove) {
 
 } // namespace
 
-Result<json> DomainsTool::handle(const json& request) {
+Result<json> handle(const json& request) {
     std::string action = request.value("action", "");
     if (action == "list")
         return list();
@@ -219,3 +221,5 @@ Result<json> DomainsTool::handle(const json& request) {
         return change(request, action == "delete");
     return invalid("no action " + action);
 }
+
+} // namespace domainstool

@@ -17,8 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
-class DomainsTool {
-public:
-    // Main thread.
-    static foundation::Result<nlohmann::json> handle(const nlohmann::json& request);
-};
+namespace domainstool {
+
+// Main thread.
+foundation::Result<nlohmann::json> handle(const nlohmann::json& request);
+
+} // namespace domainstool

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace languageswitch {
+
 namespace {
 
 constexpr auto restartDelay = std::chrono::milliseconds(500);
@@ -37,7 +39,7 @@ void respring() {
 
 } // namespace
 
-bool LanguageSwitch::change(const std::string& language) {
+bool change(const std::string& language) {
     if (!devicelanguage::isOffered(language))
         return false;
     if (language == devicelanguage::current())
@@ -53,3 +55,5 @@ bool LanguageSwitch::change(const std::string& language) {
     restart = foundation::RunLoop::main().addTimer(restartDelay, respring);
     return true;
 }
+
+} // namespace languageswitch

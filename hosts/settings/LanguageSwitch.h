@@ -7,10 +7,11 @@
 
 #include <string>
 
-class LanguageSwitch {
-public:
-    // False for a language the device does not offer or that cannot be stored. The
-    // restart follows a moment later, so the display answers the change first; choosing
-    // the language the device shows changes nothing.
-    static bool change(const std::string& language);
-};
+namespace languageswitch {
+
+// False for a language the device does not offer or that cannot be stored. The
+// restart follows a moment later, so the display answers the change first; choosing
+// the language the device shows changes nothing.
+bool change(const std::string& language);
+
+} // namespace languageswitch

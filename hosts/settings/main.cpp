@@ -97,9 +97,9 @@ foundation::Result<std::unique_ptr<display::DisplayServer>> startDisplay(const O
     options.listeningSocket = given.displaySocket.value_or(-1);
     if (onTheBus)
         options.inspectorSource = std::make_shared<DeviceJournalSource>();
-    options.changeLanguage = LanguageSwitch::change;
+    options.changeLanguage = languageswitch::change;
     options.tools["domains"] = [](const nlohmann::json& request) {
-        return onMainThread<nlohmann::json>([request] { return DomainsTool::handle(request); });
+        return onMainThread<nlohmann::json>([request] { return domainstool::handle(request); });
     };
     options.tools["notify"] = [&preview](const nlohmann::json& request) { return preview.handle(request); };
     return display::DisplayServer::start(std::move(options));

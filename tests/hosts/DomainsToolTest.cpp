@@ -48,7 +48,7 @@ protected:
     static Dictionary stored() { return PropertyListFile::read(file).dictionary; }
     static foundation::Result<json> handle(json request) {
         request["domain"] = domain;
-        return DomainsTool::handle(request);
+        return domainstool::handle(request);
     }
 
 private:
@@ -116,7 +116,7 @@ TEST_F(DomainsToolTest, APathThatNamesNothingChangesNothing) {
 
 TEST_F(DomainsToolTest, TheListShowsNestedValuesWithTheirTypes) {
     store(document());
-    auto answer = DomainsTool::handle({{"action", "list"}});
+    auto answer = domainstool::handle({{"action", "list"}});
     ASSERT_TRUE(answer);
     const json& listed = (*answer)["domains"];
     auto found = std::find_if(listed.begin(), listed.end(),
