@@ -19,7 +19,7 @@
 #include <map>
 #include <thread>
 
-namespace launcher {
+namespace launcher::ctlcommand {
 
 using foundation::Error;
 using foundation::Result;
@@ -210,7 +210,7 @@ Result<void> takeScreenshot(DisplayClient&, const Invocation& invocation) {
     auto ticket = device::DeviceTicket::read();
     if (!ticket)
         return ticket.error();
-    return ScreenshotCommand::take(*ticket, invocation.words[0]);
+    return screenshotcommand::take(*ticket, invocation.words[0]);
 }
 
 json namedInput(const char* action, const Invocation& invocation) {
@@ -268,7 +268,7 @@ const std::map<std::string, Command, std::less<>>& commands() {
           "                           what the stored rules do with this notification (a preview;\n"
           "                           --dnd: while Do Not Disturb is on); a shown one is bannered",
           [](DisplayClient&, const Invocation& i) {
-              return NotifyCommand::run(
+              return notifycommand::run(
                   i.notification, std::chrono::milliseconds(static_cast<long>(i.timeoutSeconds * 1000)));
           }}},
     };
@@ -319,7 +319,7 @@ int malformed(const std::string& message) {
 
 } // namespace
 
-int CtlCommand::main(const std::vector<std::string>& arguments) {
+int main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
     const bool help = commandLine.takeHelp();
     auto root = commandLine.takeRoot();
@@ -363,4 +363,4 @@ int CtlCommand::main(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-} // namespace launcher
+} // namespace launcher::ctlcommand

@@ -25,11 +25,8 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace launcher::ctlcommand {
 
-class CtlCommand {
-public:
-    static int main(const std::vector<std::string>& arguments);
-};
+int main(const std::vector<std::string>& arguments);
 
-} // namespace launcher
+} // namespace launcher::ctlcommand

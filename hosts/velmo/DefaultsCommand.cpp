@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace launcher {
+namespace launcher::defaultscommand {
 
 namespace fs = std::filesystem;
 using foundation::Array;
@@ -161,7 +161,7 @@ private:
         return failure("not a boolean (YES or NO): " + text);
     }
     static Result<Value> date(const std::string& text) {
-        auto seconds = DefaultsFormat::parseDate(text);
+        auto seconds = defaultsformat::parseDate(text);
         if (!seconds)
             return failure("not a date (2024-01-02 03:04:05 +0000): " + text);
         return Value(foundation::Date{*seconds});
@@ -196,17 +196,17 @@ Result<void> read(const std::vector<std::string>& words) {
             if (auto dictionary = readDomain(domain))
                 everything.set(domain, *dictionary);
         }
-        return printLine(DefaultsFormat::describe(everything));
+        return printLine(defaultsformat::describe(everything));
     }
     auto dictionary = readDomain(words[1]);
     if (!dictionary)
         return dictionary.error();
     if (words.size() == 2)
-        return printLine(DefaultsFormat::describe(*dictionary));
+        return printLine(defaultsformat::describe(*dictionary));
     const Value* value = dictionary->find(words[2]);
     if (value == nullptr)
         return failure("The domain/default pair of (" + words[1] + ", " + words[2] + ") does not exist");
-    return printLine(DefaultsFormat::describeAlone(*value));
+    return printLine(defaultsformat::describeAlone(*value));
 }
 
 Result<void> readType(const std::vector<std::string>& words) {
@@ -216,7 +216,7 @@ Result<void> readType(const std::vector<std::string>& words) {
     const Value* value = dictionary->find(words[2]);
     if (value == nullptr)
         return failure("The domain/default pair of (" + words[1] + ", " + words[2] + ") does not exist");
-    return printLine("Type is " + DefaultsFormat::typeName(*value));
+    return printLine("Type is " + defaultsformat::typeName(*value));
 }
 
 // The domain as it is (empty when it does not exist yet); an unreadable file is kept
@@ -325,7 +325,7 @@ Result<void> listDomains(const std::vector<std::string>&) {
 
 } // namespace
 
-int DefaultsCommand::main(const std::vector<std::string>& arguments) {
+int main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
     auto root = commandLine.takeRoot();
     const std::vector<std::string>& words = commandLine.words();
@@ -351,4 +351,4 @@ int DefaultsCommand::main(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-} // namespace launcher
+} // namespace launcher::defaultscommand

@@ -2,7 +2,7 @@
 
 // `velmo defaults [--root DIR] COMMAND`: the device's preference domains
 // ("/var/mobile/Library/Preferences/<domain>.plist") read and changed as `defaults`
-// does on a device, with its syntax and its output (DefaultsFormat):
+// does on a device, with its syntax and its output (defaultsformat):
 //
 //   domains                         every domain, comma-separated
 //   read [DOMAIN [KEY]]             everything, a domain, or one key
@@ -19,11 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace launcher::defaultscommand {
 
-class DefaultsCommand {
-public:
-    static int main(const std::vector<std::string>& arguments);
-};
+int main(const std::vector<std::string>& arguments);
 
-} // namespace launcher
+} // namespace launcher::defaultscommand

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace launcher {
+namespace launcher::defaultsformat {
 
 namespace {
 
@@ -107,7 +107,7 @@ std::string leafText(const Value& value) {
     case Value::Type::Boolean:
         return *value.asBoolean() ? "1" : "0";
     case Value::Type::Date:
-        return DefaultsFormat::dateText(value.asDate()->secondsSince1970);
+        return dateText(value.asDate()->secondsSince1970);
     default:
         return "";
     }
@@ -139,18 +139,18 @@ std::string describeAt(const Value& value, int level) {
 
 } // namespace
 
-std::string DefaultsFormat::describe(const Value& value) {
+std::string describe(const Value& value) {
     return describeAt(value, 0);
 }
 
-std::string DefaultsFormat::describeAlone(const Value& value) {
+std::string describeAlone(const Value& value) {
     if (value.isString() || value.type() == Value::Type::Date || value.isNumber() ||
         value.type() == Value::Type::Boolean)
         return leafText(value);
     return describe(value);
 }
 
-std::string DefaultsFormat::typeName(const Value& value) {
+std::string typeName(const Value& value) {
     switch (value.type()) {
     case Value::Type::String:
         return "string";
@@ -172,7 +172,7 @@ std::string DefaultsFormat::typeName(const Value& value) {
     return "string";
 }
 
-std::string DefaultsFormat::dateText(double secondsSince1970) {
+std::string dateText(double secondsSince1970) {
     std::time_t seconds = static_cast<std::time_t>(std::floor(secondsSince1970));
     std::tm utc{};
     ::gmtime_r(&seconds, &utc);
@@ -181,7 +181,7 @@ std::string DefaultsFormat::dateText(double secondsSince1970) {
     return text;
 }
 
-std::optional<double> DefaultsFormat::parseDate(std::string_view text) {
+std::optional<double> parseDate(std::string_view text) {
     if (auto iso = foundation::Iso8601Date::parse(text))
         return iso;
     std::tm parts{};
@@ -203,4 +203,4 @@ std::optional<double> DefaultsFormat::parseDate(std::string_view text) {
     return sign == '+' ? seconds - offsetSeconds : seconds + offsetSeconds;
 }
 
-} // namespace launcher
+} // namespace launcher::defaultsformat

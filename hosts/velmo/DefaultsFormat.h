@@ -14,19 +14,16 @@
 #include <string>
 #include <string_view>
 
-namespace launcher {
+namespace launcher::defaultsformat {
 
-class DefaultsFormat {
-public:
-    static std::string describe(const foundation::Value& value);
-    // The value of one key, as `defaults read DOMAIN KEY` prints it.
-    static std::string describeAlone(const foundation::Value& value);
-    // "string", "integer", "float", "boolean", "date", "data", "array", "dictionary".
-    static std::string typeName(const foundation::Value& value);
+std::string describe(const foundation::Value& value);
+// The value of one key, as `defaults read DOMAIN KEY` prints it.
+std::string describeAlone(const foundation::Value& value);
+// "string", "integer", "float", "boolean", "date", "data", "array", "dictionary".
+std::string typeName(const foundation::Value& value);
 
-    static std::string dateText(double secondsSince1970);
-    // "2024-01-02 03:04:05 +0000" (any offset), or ISO 8601 with a Z.
-    static std::optional<double> parseDate(std::string_view text);
-};
+std::string dateText(double secondsSince1970);
+// "2024-01-02 03:04:05 +0000" (any offset), or ISO 8601 with a Z.
+std::optional<double> parseDate(std::string_view text);
 
-} // namespace launcher
+} // namespace launcher::defaultsformat

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-namespace launcher {
+namespace launcher::monitorcommand {
 
 namespace {
 
@@ -107,7 +107,7 @@ void show(const std::string& line, const Options& options, std::uint64_t& lastSe
     lastSequence = sequence;
     if (!options.kinds.empty() && !options.kinds.contains(event["kind"].get<std::string>()))
         return;
-    std::string text = options.json ? line : MonitorCommand::textLine(line);
+    std::string text = options.json ? line : textLine(line);
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
 }
@@ -141,7 +141,7 @@ std::optional<std::string> newBusOf(const std::string& old) {
 
 } // namespace
 
-std::string MonitorCommand::textLine(const std::string& journalLine) {
+std::string textLine(const std::string& journalLine) {
     auto event = json::parse(journalLine, nullptr, false);
     if (!event.is_object())
         return journalLine;
@@ -157,7 +157,7 @@ std::string MonitorCommand::textLine(const std::string& journalLine) {
     return out;
 }
 
-int MonitorCommand::main(const std::vector<std::string>& arguments) {
+int main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
     if (commandLine.takeHelp()) {
         std::printf("%s", usage);
@@ -217,4 +217,4 @@ int MonitorCommand::main(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-} // namespace launcher
+} // namespace launcher::monitorcommand

@@ -17,13 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace launcher::monitorcommand {
 
-class MonitorCommand {
-public:
-    static int main(const std::vector<std::string>& arguments);
-    // The text line of one journal line; a line that is not JSON stays as it is.
-    static std::string textLine(const std::string& journalLine);
-};
+int main(const std::vector<std::string>& arguments);
+// The text line of one journal line; a line that is not JSON stays as it is.
+std::string textLine(const std::string& journalLine);
 
-} // namespace launcher
+} // namespace launcher::monitorcommand

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-namespace launcher {
+namespace launcher::notifycommand {
 
 using foundation::Dictionary;
 using foundation::Error;
@@ -59,7 +59,7 @@ void print(const Dictionary& outcome) {
 
 } // namespace
 
-Result<void> NotifyCommand::run(const TestNotification& notification, std::chrono::milliseconds patience) {
+Result<void> run(const TestNotification& notification, std::chrono::milliseconds patience) {
     if (notification.app.empty())
         return Error{Error::Kind::Invalid, "notify needs --app with the app's bundle identifier"};
     auto session = DeviceBusSession::join();
@@ -85,4 +85,4 @@ Result<void> NotifyCommand::run(const TestNotification& notification, std::chron
     return {};
 }
 
-} // namespace launcher
+} // namespace launcher::notifycommand

@@ -11,12 +11,8 @@
 
 #include <chrono>
 
-namespace launcher {
+namespace launcher::notifycommand {
 
-class NotifyCommand {
-public:
-    static foundation::Result<void> run(const TestNotification& notification,
-                                        std::chrono::milliseconds patience);
-};
+foundation::Result<void> run(const TestNotification& notification, std::chrono::milliseconds patience);
 
-} // namespace launcher
+} // namespace launcher::notifycommand

@@ -9,11 +9,11 @@
 
 #include <cstdio>
 
-namespace launcher {
+namespace launcher::resetcommand {
 
 namespace fs = std::filesystem;
 
-int ResetCommand::main(const std::vector<std::string>& arguments) {
+int main(const std::vector<std::string>& arguments) {
     CommandLine commandLine(arguments);
     auto root = commandLine.takeRoot();
     bool keepApplications = commandLine.takeFlag("--keep-apps");
@@ -45,4 +45,4 @@ int ResetCommand::main(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-} // namespace launcher
+} // namespace launcher::resetcommand

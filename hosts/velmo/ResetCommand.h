@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace launcher::resetcommand {
 
-class ResetCommand {
-public:
-    static int main(const std::vector<std::string>& arguments);
-};
+int main(const std::vector<std::string>& arguments);
 
-} // namespace launcher
+} // namespace launcher::resetcommand

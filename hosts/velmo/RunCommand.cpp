@@ -26,7 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace launcher {
+namespace launcher::runcommand {
 
 namespace fs = std::filesystem;
 using foundation::Error;
@@ -321,13 +321,13 @@ void Boot::giveUp(const std::string& reason) {
         return;
     std::fprintf(stderr,
                  "velmo run: the device stopped; its display says so for %lld seconds (Ctrl-C ends it)\n",
-                 static_cast<long long>(StoppedDisplay::gracePeriod.count()));
-    StoppedDisplay::answer(display_->descriptor(), reason, signals_);
+                 static_cast<long long>(stoppeddisplay::gracePeriod.count()));
+    stoppeddisplay::answer(display_->descriptor(), reason, signals_);
 }
 
 } // namespace
 
-int RunCommand::main(const std::vector<std::string>& arguments) {
+int main(const std::vector<std::string>& arguments) {
     if (CommandLine(arguments).takeHelp()) {
         std::printf("%s", usage);
         return 0;
@@ -351,4 +351,4 @@ int RunCommand::main(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-} // namespace launcher
+} // namespace launcher::runcommand

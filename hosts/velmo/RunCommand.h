@@ -16,11 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+namespace launcher::runcommand {
 
-class RunCommand {
-public:
-    static int main(const std::vector<std::string>& arguments);
-};
+int main(const std::vector<std::string>& arguments);
 
-} // namespace launcher
+} // namespace launcher::runcommand

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace launcher {
+namespace launcher::screenshotcommand {
 
 namespace fs = std::filesystem;
 using foundation::Error;
@@ -32,7 +32,7 @@ std::optional<fs::path> onPath(const std::string& name) {
 
 } // namespace
 
-Result<void> ScreenshotCommand::take(const device::DeviceTicket& ticket, const fs::path& file) {
+Result<void> take(const device::DeviceTicket& ticket, const fs::path& file) {
     if (file.extension() != ".png")
         return Error{Error::Kind::Invalid, "screenshot takes a FILE.png"};
     auto build = device::BuildOutputs::ofRunningExecutable();
@@ -62,4 +62,4 @@ Result<void> ScreenshotCommand::take(const device::DeviceTicket& ticket, const f
     return {};
 }
 
-} // namespace launcher
+} // namespace launcher::screenshotcommand

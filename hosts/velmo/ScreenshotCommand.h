@@ -9,12 +9,8 @@
 
 #include <filesystem>
 
-namespace launcher {
+namespace launcher::screenshotcommand {
 
-class ScreenshotCommand {
-public:
-    static foundation::Result<void> take(const device::DeviceTicket& ticket,
-                                         const std::filesystem::path& file);
-};
+foundation::Result<void> take(const device::DeviceTicket& ticket, const std::filesystem::path& file);
 
-} // namespace launcher
+} // namespace launcher::screenshotcommand

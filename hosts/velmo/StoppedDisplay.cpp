@@ -8,7 +8,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace launcher {
+namespace launcher::stoppeddisplay {
 
 namespace {
 
@@ -33,8 +33,7 @@ bool stopSignalWithin(int signals, std::chrono::milliseconds time) {
 
 } // namespace
 
-void StoppedDisplay::answer(int listeningSocket, const std::string& reason, int signals,
-                            std::chrono::milliseconds grace) {
+void answer(int listeningSocket, const std::string& reason, int signals, std::chrono::milliseconds grace) {
     http::Server::Options options;
     options.listeningSocket = listeningSocket;
     options.handlerThreads = 1;
@@ -54,4 +53,4 @@ void StoppedDisplay::answer(int listeningSocket, const std::string& reason, int 
     stopSignalWithin(signals, grace);
 }
 
-} // namespace launcher
+} // namespace launcher::stoppeddisplay

@@ -9,16 +9,13 @@
 #include <chrono>
 #include <string>
 
-namespace launcher {
+namespace launcher::stoppeddisplay {
 
-class StoppedDisplay {
-public:
-    static constexpr std::chrono::seconds gracePeriod{30};
+inline constexpr std::chrono::seconds gracePeriod{30};
 
-    // Answers on the listening socket until the grace period ends or SIGINT or SIGTERM
-    // arrives through `signals` (a signalfd; -1: none).
-    static void answer(int listeningSocket, const std::string& reason, int signals,
-                       std::chrono::milliseconds grace = gracePeriod);
-};
+// Answers on the listening socket until the grace period ends or SIGINT or SIGTERM
+// arrives through `signals` (a signalfd; -1: none).
+void answer(int listeningSocket, const std::string& reason, int signals,
+            std::chrono::milliseconds grace = gracePeriod);
 
-} // namespace launcher
+} // namespace launcher::stoppeddisplay

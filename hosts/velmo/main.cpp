@@ -27,16 +27,16 @@ constexpr Command commands[] = {
      "velmo run [--root DIR] [--port N] [--language en|zh-Hans] [--preset-server FILE] [--bundle DIR]...",
      "boot the device and print the display's address; Ctrl-C stops it; --bundle installs another\n"
      "      preference bundle made of specifier files, string tables and pictures",
-     launcher::RunCommand::main},
+     launcher::runcommand::main},
     {"ctl", "velmo ctl [--root DIR] COMMAND ...", "drive the running device's screen (velmo ctl help)",
-     launcher::CtlCommand::main},
+     launcher::ctlcommand::main},
     {"monitor", "velmo monitor [--root DIR] [--kind KIND]... [--json] [--history]",
      "print every event of the running device as it happens (with --history, the journal's first)",
-     launcher::MonitorCommand::main},
+     launcher::monitorcommand::main},
     {"defaults", "velmo defaults [--root DIR] domains|read|read-type|write|delete ...",
-     "read and change the device's preference domains, as defaults does", launcher::DefaultsCommand::main},
+     "read and change the device's preference domains, as defaults does", launcher::defaultscommand::main},
     {"reset", "velmo reset [--root DIR] [--keep-apps]",
-     "make the stopped device like new (with --keep-apps, its apps stay)", launcher::ResetCommand::main},
+     "make the stopped device like new (with --keep-apps, its apps stay)", launcher::resetcommand::main},
 };
 
 void printCommands(std::FILE* out) {
