@@ -321,39 +321,70 @@ import { deviceFile, request } from './net.js';
     );
   }
 
-  async function refreshDomains() {
+  // A domain's tree is asked for when it is opened, and again when its file is written.
+  async function showDomain(details) {
+    const { domain } = details.dataset;
+    try {
+      const { value } = await post('/tool/domains', { action: 'read', domain });
+      if (!details.open) return;
+      details
+        .querySelector('ul')
+        .replaceChildren(...describe(domain, value, [], 'dictionary').querySelector('ul').children);
+    } catch (error) {
+      details.querySelector('ul').replaceChildren(el('li', { class: 'tool-error', text: error.message }));
+    }
+  }
+
+  function domainDetails(domain) {
+    const details = el('details', { class: 'domain', 'data-domain': domain }, el('summary', {}), el('ul', {}));
+    details.addEventListener('toggle', () => {
+      if (details.open) showDomain(details);
+    });
+    return details;
+  }
+
+  // The list of domains again; a domain shown stays as it is (open or not), and an open one
+  // whose file was written (any, when `written` is not given) is asked for again.
+  async function refreshDomains(written = null) {
     try {
       const { domains } = await post('/tool/domains', { action: 'list' });
       const chosen = domainChoice.value;
-      // A domain opened stays open when the tree is drawn again.
-      const opened = new Set(
-        [...domainsTree.querySelectorAll('details.domain[open]')].map((node) => node.dataset.domain),
-      );
       domainChoice.replaceChildren(...domains.map(({ domain }) => el('option', { value: domain, text: domain })));
       if (chosen && domains.some(({ domain }) => domain === chosen)) domainChoice.value = chosen;
-      domainsTree.replaceChildren(
-        ...domains.map(({ domain, status, value }) =>
-          el(
-            'details',
-            { class: 'domain', 'data-domain': domain, open: opened.has(domain) },
-            el('summary', { text: status === 'read' ? domain : `${domain} (unreadable)` }),
-            el('ul', {}, [...describe(domain, value, [], 'dictionary').querySelector('ul').children]),
-          ),
-        ),
+      const shown = new Map(
+        [...domainsTree.querySelectorAll('details.domain')].map((node) => [node.dataset.domain, node]),
       );
+      const listed = domains.map(({ domain, status }) => {
+        const details = shown.get(domain) ?? domainDetails(domain);
+        details.querySelector('summary').textContent = status === 'read' ? domain : `${domain} (unreadable)`;
+        return details;
+      });
+      domainsTree.replaceChildren(...listed);
+      for (const details of listed) {
+        if (details.open && (!written || written.has(details.dataset.domain))) showDomain(details);
+      }
     } catch (error) {
       domainsTree.replaceChildren(el('p', { class: 'tool-error', text: error.message }));
     }
   }
 
+  // The domains whose files the inspector's new entries say were written.
+  const domainOfFile = (name) => /([^/]+)\.plist$/.exec(name ?? '')?.[1];
   let refreshTimer = 0;
+  let writtenSoon = new Set();
   function refreshDomainsSoon(changes) {
-    const wrote = changes.some((change) =>
-      [...change.addedNodes].some((node) => node.dataset?.eventKind === 'file-written'),
-    );
-    if (!wrote) return;
+    for (const change of changes) {
+      for (const node of change.addedNodes) {
+        if (node.dataset?.eventKind === 'file-written') writtenSoon.add(domainOfFile(node.dataset.name));
+      }
+    }
+    if (!writtenSoon.size) return;
     clearTimeout(refreshTimer);
-    refreshTimer = setTimeout(refreshDomains, 200);
+    refreshTimer = setTimeout(() => {
+      const written = writtenSoon;
+      writtenSoon = new Set();
+      refreshDomains(written);
+    }, 200);
   }
 
   async function changeDomain(action) {
@@ -380,7 +411,7 @@ import { deviceFile, request } from './net.js';
     changeDomain('set');
   });
   document.getElementById('domains-delete').addEventListener('click', () => changeDomain('delete'));
-  document.getElementById('domains-refresh').addEventListener('click', refreshDomains);
+  document.getElementById('domains-refresh').addEventListener('click', () => refreshDomains());
   topLevel.addEventListener('click', () => choosePlace([], 'dictionary'));
   domainChoice.addEventListener('change', () => choosePlace([], 'dictionary'));
   refreshDomains();

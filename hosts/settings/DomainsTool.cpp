@@ -71,6 +71,8 @@ json tree(const Value& value, int depth) {
     return {{"type", "dictionary"}, {"entries", entries}};
 }
 
+// Names and states only: a domain's tree is sent when it is opened, so a heavy file costs
+// nothing while nobody looks at it.
 Result<json> list() {
     json domains = json::array();
     std::vector<std::string> names;
@@ -84,12 +86,20 @@ Result<json> list() {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        auto read = foundation::PropertyListFile::readShared(fileOf(name));
-        domains.push_back({{"domain", name},
-                           {"status", read.hasDictionary() ? "read" : "unreadable"},
-                           {"value", tree(read.dictionary, 0)}});
+        const bool readable = foundation::PropertyListFile::readShared(fileOf(name)).hasDictionary();
+        domains.push_back({{"domain", name}, {"status", readable ? "read" : "unreadable"}});
     }
     return json{{"domains", domains}};
+}
+
+Result<json> read(const json& request) {
+    std::string domain = request.value("domain", "");
+    if (!foundation::DeviceRoot::isValidDomain(domain))
+        return invalid("not a preference domain: " + domain);
+    auto file = foundation::PropertyListFile::readShared(fileOf(domain));
+    return json{{"domain", domain},
+                {"status", file.hasDictionary() ? "read" : "unreadable"},
+                {"value", tree(file.dictionary, 0)}};
 }
 
 Result<Value> valueOf(const json& request) {
@@ -217,6 +227,8 @@ Result<json> handle(const json& request) {
     std::string action = request.value("action", "");
     if (action == "list")
         return list();
+    if (action == "read")
+        return read(request);
     if (action == "set" || action == "delete")
         return change(request, action == "delete");
     return invalid("no action " + action);

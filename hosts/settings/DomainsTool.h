@@ -5,7 +5,8 @@
 // value, and edits as `defaults write` makes them: the file rewritten atomically, nothing
 // posted. Requests (JSON):
 //   {"action": "list"}
-//     → {"domains": [{"domain", "status": "read"|"unreadable", "value": TREE}]}
+//     → {"domains": [{"domain", "status": "read"|"unreadable"}]}
+//   {"action": "read", "domain"} → {"domain", "status", "value": TREE}
 //   {"action": "set", "domain", "path": [KEY or INDEX...], "type", "value"}
 //   {"action": "delete", "domain", "path": [...]}
 // TREE: {"type": "dictionary", "entries": [{"key", ...TREE}]}, {"type": "array", "items":

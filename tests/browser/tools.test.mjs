@@ -145,6 +145,55 @@ test('the domains viewer edits a key, and the pane shows it on re-open', { skip 
   await phone.back();
 });
 
+test(
+  'a write sends the domains viewer only the list and the trees of the open domains it changed',
+  { skip },
+  async () => {
+    // A heavy main file must cost nothing while its domain is closed.
+    const reads = [];
+    const lists = [];
+    const onRequest = (request) => {
+      if (request.url().endsWith('/tool/domains') && request.postDataJSON().action === 'read') {
+        reads.push(request.postDataJSON().domain);
+      }
+    };
+    const onResponse = async (response) => {
+      if (response.url().endsWith('/tool/domains') && response.request().postDataJSON().action === 'list') {
+        lists.push(await response.text());
+      }
+    };
+    const openDomain = 'com.example.open';
+    defaults('write', openDomain, 'items', '(kept)');
+    await page.locator('#domains-refresh').click();
+    const opened = page.locator(`#domains-tree details[data-domain="${openDomain}"]`);
+    const main = page.locator('#domains-tree details[data-domain="lan.kavor.velmo.prefs"]');
+    if ((await main.getAttribute('open')) !== null) await main.locator('summary').first().click();
+    if ((await opened.getAttribute('open')) === null) await opened.locator('summary').first().click();
+    await opened.getByText('items:').waitFor();
+
+    page.on('request', onRequest);
+    page.on('response', onResponse);
+    const enabled = page.getByRole('switch', { name: 'Enabled' });
+    const written = await inspector().locator('li[data-event-kind="file-written"]').count();
+    await enabled.click();
+    await until(
+      async () => (await inspector().locator('li[data-event-kind="file-written"]').count()) > written,
+      'the switch written',
+    );
+    // The open domain changes after it: its tree is asked for again, the closed one's never.
+    defaults('write', openDomain, 'items', '(kept, again)');
+    await until(() => reads.includes(openDomain), 'the open domain asked for again');
+    await opened.getByText('again').waitFor();
+    page.off('request', onRequest);
+    page.off('response', onResponse);
+    await enabled.click();
+
+    assert.deepEqual([...new Set(reads)], [openDomain]);
+    assert.ok(lists.length > 0, 'the list asked for again');
+    for (const body of lists) assert.doesNotMatch(body, /"entries"/, 'the list carries no values');
+  },
+);
+
 test('the domains viewer edits, adds and deletes values deep inside a domain', { skip }, async () => {
   // Keys with dots and slashes: the form keeps a path's steps apart.
   defaults('write', 'com.example.nested', 'a.b/c', '{list = (one, {deep = x;});}');

@@ -114,7 +114,7 @@ TEST_F(DomainsToolTest, APathThatNamesNothingChangesNothing) {
     }
 }
 
-TEST_F(DomainsToolTest, TheListShowsNestedValuesWithTheirTypes) {
+TEST_F(DomainsToolTest, TheListNamesDomainsAndAReadShowsNestedValuesWithTheirTypes) {
     store(document());
     auto answer = domainstool::handle({{"action", "list"}});
     ASSERT_TRUE(answer);
@@ -122,12 +122,18 @@ TEST_F(DomainsToolTest, TheListShowsNestedValuesWithTheirTypes) {
     auto found = std::find_if(listed.begin(), listed.end(),
                               [](const json& entry) { return entry["domain"] == domain; });
     ASSERT_NE(found, listed.end());
-    const json& middle = (*found)["value"]["entries"][0];
+    EXPECT_EQ(*found, json({{"domain", domain}, {"status", "read"}}));
+
+    auto read = domainstool::handle({{"action", "read"}, {"domain", domain}});
+    ASSERT_TRUE(read);
+    const json& middle = (*read)["value"]["entries"][0];
     EXPECT_EQ(middle["key"], "a.b/c");
     const json& list = middle["entries"][0];
     EXPECT_EQ(list["type"], "array");
     EXPECT_EQ(list["items"][0], json({{"type", "integer"}, {"value", 1}}));
     EXPECT_EQ(list["items"][1]["entries"][0], json({{"key", "deep"}, {"type", "string"}, {"value", "x"}}));
+
+    EXPECT_FALSE(domainstool::handle({{"action", "read"}, {"domain", "../escape"}}));
 }
 
 } // namespace
