@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-namespace device {
+namespace device::journalfile {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr std::size_t maximumJournalBytes = 256 * 1024 * 1024;
 
 } // namespace
 
-std::vector<std::string> JournalFile::lines() {
+std::vector<std::string> lines() {
     std::vector<std::string> lines;
     auto file =
         foundation::DeviceRoot::resolve(std::string(journalFolderPath) + "/" + std::string(journalFileName));
@@ -30,4 +30,4 @@ std::vector<std::string> JournalFile::lines() {
     return lines;
 }
 
-} // namespace device
+} // namespace device::journalfile

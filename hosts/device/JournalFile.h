@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace device {
+namespace device::journalfile {
 
-class JournalFile {
-public:
-    // Empty when there is no journal yet, or it cannot be read.
-    static std::vector<std::string> lines();
-};
+// Empty when there is no journal yet, or it cannot be read.
+std::vector<std::string> lines();
 
-} // namespace device
+} // namespace device::journalfile

@@ -26,7 +26,7 @@ void DeviceJournalSource::start(Publish publish) {
     // lines the file already had are skipped by their sequence.
     notify::DistributedNotificationCenter::defaultCenter().addObserver(
         this, &DeviceJournalSource::announced, notify::JournalRelay::eventNotification);
-    for (std::string& line : device::JournalFile::lines())
+    for (std::string& line : device::journalfile::lines())
         publishLine(std::move(line));
 }
 

@@ -120,7 +120,7 @@ void showAnnounced(sdbus::Message& signal, const Options& options, std::uint64_t
 }
 
 void showHistory(const Options& options, std::uint64_t& lastSequence) {
-    for (const std::string& line : device::JournalFile::lines())
+    for (const std::string& line : device::journalfile::lines())
         show(line, options, lastSequence);
 }
 
