@@ -46,7 +46,10 @@ TEST(BannerFlood, InputIsAnsweredWhileFiftyThousandBannersArrive) {
         if (index % 200 == 0)
             loop.runUntilIdle();
     }
-    loop.runUntilIdle();
+    // Faster than the bus takes them, the posts fill the socket and wait in this process's
+    // queue, which the loop does not turn while the screen is polled. The poster leaves the
+    // bus, as a command does, and leaving sends what is still queued.
+    notify::NotificationTransport::useInProcess();
     // The device works through what it received while the user goes on, and shows the
     // newest banner (for a few seconds).
     bool newestShown = false;
@@ -58,7 +61,6 @@ TEST(BannerFlood, InputIsAnsweredWhileFiftyThousandBannersArrive) {
     }
     flooding = false;
     user.join();
-    notify::NotificationTransport::useInProcess();
 
     EXPECT_TRUE(newestShown);
     ASSERT_FALSE(taps.empty());
