@@ -76,6 +76,13 @@ PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
     return entry ? entry->status : parseAfresh(path).status;
 }
 
+bool PropertyListCache::holds(const fs::path& path, const Dictionary& document) {
+    MutexLocker lock(mutex_);
+    std::optional<std::string> bytesRead;
+    Entry* entry = current(path, bytesRead);
+    return entry && entry->tree && entry->tree->isIdenticalTo(document);
+}
+
 void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::size_t bytesHash,
                               std::optional<Dictionary> tree) {
     MutexLocker lock(mutex_);

@@ -42,6 +42,10 @@ public:
     // parsing it again.
     PropertyListRead::Status status(const std::filesystem::path& path);
 
+    // True when the file, as it is now, holds a tree identical to document's, so that
+    // writing document would change nothing it says.
+    bool holds(const std::filesystem::path& path, const Dictionary& document);
+
     // Noted before a write, for wrote().
     std::int64_t now() const { return clock_(); }
     static std::size_t hashOf(std::string_view bytes);

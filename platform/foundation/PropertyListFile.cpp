@@ -100,6 +100,10 @@ Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dict
     std::optional<fs::path> path = DeviceRoot::resolve(devicePath);
     if (!path)
         return notADevicePath(devicePath);
+    // Screens save what they show as they go; a document the file already holds is not
+    // written again, which for a large file is most of a screen change.
+    if (PropertyListCache::shared().holds(*path, dictionary))
+        return {};
     std::string bytes = serialize(dictionary, *path);
     Recorder& recorder = Recorder::shared();
     Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, bytes) : Dictionary();

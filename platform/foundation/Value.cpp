@@ -101,7 +101,16 @@ Array Array::frozenCopy() const {
 }
 
 bool Array::operator==(const Array& other) const {
-    return isSameObject(other) || node_->contents() == other.node_->contents();
+    // A lazy copy reads the very contents of the frozen array it copies.
+    return &node_->contents() == &other.node_->contents() || node_->contents() == other.node_->contents();
+}
+
+bool Array::isIdenticalTo(const Array& other) const {
+    const Storage& mine = node_->contents();
+    const Storage& theirs = other.node_->contents();
+    return &mine == &theirs || std::ranges::equal(mine, theirs, [](const Value& left, const Value& right) {
+        return left.isIdenticalTo(right);
+    });
 }
 
 namespace {
@@ -245,7 +254,16 @@ Dictionary Dictionary::frozenCopy() const {
 }
 
 bool Dictionary::operator==(const Dictionary& other) const {
-    return isSameObject(other) || node_->contents() == other.node_->contents();
+    // A lazy copy reads the very contents of the frozen dictionary it copies.
+    return &node_->contents() == &other.node_->contents() || node_->contents() == other.node_->contents();
+}
+
+bool Dictionary::isIdenticalTo(const Dictionary& other) const {
+    const Storage& mine = node_->contents();
+    const Storage& theirs = other.node_->contents();
+    return &mine == &theirs || std::ranges::equal(mine, theirs, [](const Entry& left, const Entry& right) {
+        return left.first == right.first && left.second.isIdenticalTo(right.second);
+    });
 }
 
 std::optional<std::int64_t> Value::asInteger() const {
@@ -368,6 +386,16 @@ Value Value::frozenCopy() const {
 bool Value::operator==(const Value& other) const {
     if (isNumber() && other.isNumber())
         return doubleValue() == other.doubleValue() && integerValue() == other.integerValue();
+    return storage_ == other.storage_;
+}
+
+bool Value::isIdenticalTo(const Value& other) const {
+    if (storage_.index() != other.storage_.index())
+        return false;
+    if (const foundation::Array* array = arrayIfAny())
+        return array->isIdenticalTo(*other.arrayIfAny());
+    if (const foundation::Dictionary* dictionary = dictionaryIfAny())
+        return dictionary->isIdenticalTo(*other.dictionaryIfAny());
     return storage_ == other.storage_;
 }
 

@@ -72,6 +72,8 @@ public:
     Array frozenCopy() const;
     bool isSameObject(const Array& other) const;
     bool operator==(const Array& other) const;
+    // See Value.
+    bool isIdenticalTo(const Array& other) const;
 
 private:
     using Node = ContainerNode<Storage>;
@@ -126,6 +128,8 @@ public:
     Dictionary frozenCopy() const;
     bool isSameObject(const Dictionary& other) const;
     bool operator==(const Dictionary& other) const;
+    // See Value.
+    bool isIdenticalTo(const Dictionary& other) const;
 
 private:
     using Node = ContainerNode<Storage>;
@@ -185,6 +189,8 @@ public:
     Value frozenCopy() const;
     // Deep equality; integers and reals compare by numeric value.
     bool operator==(const Value& other) const;
+    // Deep equality of types too, as a file would hold them: an integer is not a real.
+    bool isIdenticalTo(const Value& other) const;
 
 private:
     std::variant<std::string, std::int64_t, double, bool, foundation::Date, foundation::Data,

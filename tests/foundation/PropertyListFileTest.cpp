@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyListFile.h"
 
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileIdentity.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Recorder.h"
@@ -74,6 +75,38 @@ TEST_F(PropertyListFileTest, WrittenDictionaryReadsBackEqualAndIsRecorded) {
     std::vector<RecordedEvent> writes = Recorder::shared().eventsOfKind(Recorder::kindFileWritten);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].name, devicePath);
+}
+
+TEST_F(PropertyListFileTest, ASaveThatWouldChangeNothingLeavesTheFileAlone) {
+    auto writes = [] { return Recorder::shared().eventsOfKind(Recorder::kindFileWritten).size(); };
+    ASSERT_TRUE(PropertyListFile::write(devicePath, document).ok());
+    const std::optional<FileIdentity> identity = FileIdentity::ofPath(hostPath());
+    const std::string written = bytesOf(hostPath());
+
+    // What a screen saves as it leaves: what it read, or an equal tree built anew.
+    PropertyListRead read = PropertyListFile::read(devicePath);
+    ASSERT_TRUE(PropertyListFile::write(devicePath, read.dictionary).ok());
+    ASSERT_TRUE(PropertyListFile::write(devicePath, document.deepCopy()).ok());
+    ASSERT_TRUE(PropertyListFile::setValue(devicePath, "Enabled", *document.find("Enabled")).ok());
+    EXPECT_EQ(writes(), 1u);
+    EXPECT_EQ(bytesOf(hostPath()), written);
+    EXPECT_EQ(FileIdentity::ofPath(hostPath()), identity) << "not even replaced";
+
+    // An integer is not a real, though they compare equal.
+    ASSERT_TRUE(PropertyListFile::setValue(devicePath, "size", 1).ok());
+    ASSERT_TRUE(PropertyListFile::setValue(devicePath, "size", 1.0).ok());
+    EXPECT_EQ(writes(), 3u);
+    EXPECT_EQ(PropertyListFile::read(devicePath).dictionary.find("size")->type(), Value::Type::Real);
+
+    // The file as another writer left it, or no file at all, is what a save compares with.
+    const Dictionary mine = PropertyListFile::read(devicePath).dictionary;
+    put(hostPath(), xmlWithRoot("<dict><key>theirs</key><true/></dict>"));
+    ASSERT_TRUE(PropertyListFile::write(devicePath, mine).ok());
+    EXPECT_EQ(PropertyListFile::read(devicePath).dictionary, mine);
+    fs::remove(hostPath());
+    ASSERT_TRUE(PropertyListFile::write(devicePath, mine).ok());
+    EXPECT_EQ(writes(), 5u);
+    EXPECT_TRUE(fs::exists(hostPath()));
 }
 
 TEST_F(PropertyListFileTest, AWriteKeepsTheFileBeforeAndAfterOnlyWhenAskedAndWithinTheLimit) {

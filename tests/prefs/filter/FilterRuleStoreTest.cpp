@@ -92,8 +92,8 @@ TEST_F(FilterRuleStoreTest, AddingLooksOnlyIntoEnabled) {
     foundation::Recorder::shared().clear();
     FilterRuleStore::addApplication("com.example.a");
     EXPECT_EQ(mainFile(), before);
-    EXPECT_EQ(foundation::Recorder::shared().eventsOfKind(foundation::Recorder::kindFileWritten).size(), 1u)
-        << "the file is rewritten with the same content";
+    EXPECT_TRUE(foundation::Recorder::shared().eventsOfKind(foundation::Recorder::kindFileWritten).empty())
+        << "a save that would change nothing leaves the file alone";
 
     FilterRuleStore::addApplication("com.example.b");
     Array enabled = *mainFile().array("Enabled");
