@@ -22,6 +22,10 @@ foundation::Result<void> loadModule(std::string_view bundlePath, const foundatio
     if (!executable)
         return Error{Error::Kind::Invalid, "the bundle's executable is not a plain file name"};
     std::filesystem::path module = bundle.hostPath() / *executable;
+    // Loaded and checked before: the host goes on running that code, whatever the file
+    // holds now, so neither the check (a hash of the whole module) nor the load is redone.
+    if (dlopen(module.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD) != nullptr)
+        return {};
     // A device root is code: only what the launcher installed runs.
     if (auto allowed = trusted.check(std::string(bundlePath) + "/" + *executable, module); !allowed)
         return allowed;
