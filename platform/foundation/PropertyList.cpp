@@ -23,13 +23,26 @@ char firstSignificant(std::string_view bytes) {
 } // namespace
 
 std::optional<Value> PropertyList::parse(std::string_view bytes) {
+    return parseInItsForm(bytes, false);
+}
+
+std::optional<Value> PropertyList::parseFrozen(std::string_view bytes) {
+    std::optional<Value> value = parseInItsForm(bytes, true);
+    // At no cost for XML, which comes frozen.
+    if (value)
+        value->freeze();
+    return value;
+}
+
+std::optional<Value> PropertyList::parseInItsForm(std::string_view bytes, bool xmlFrozen) {
     if (bytes.starts_with("bplist00"))
         return parseBinary(bytes);
     switch (firstSignificant(bytes)) {
     case '\0':
         return std::nullopt; // Empty: no property list at all.
     case '<':
-        return parseXML(bytes);
+        return bytes.size() > maxBytes ? std::nullopt
+                                       : XmlPropertyListReader::read(bytes, maxDepth, xmlFrozen);
     default:
         return parseOpenStep(bytes);
     }

@@ -21,6 +21,8 @@ public:
 
     // Any of the three forms, told apart by their first bytes.
     static std::optional<Value> parse(std::string_view bytes);
+    // The same, frozen (Value::freeze): for a tree that is shared and never changed.
+    static std::optional<Value> parseFrozen(std::string_view bytes);
     static std::optional<Value> parseXML(std::string_view bytes);
     static std::optional<Value> parseBinary(std::string_view bytes);
     static std::optional<Value> parseOpenStep(std::string_view text);
@@ -34,6 +36,10 @@ public:
     static bool canStoreAsXML(std::string_view text);
     // "bplist00", used where the system carries user info as a binary property list.
     static std::string serializeBinary(const Value& value);
+
+private:
+    // The form told by the first bytes; xmlFrozen: XML is frozen as it is built.
+    static std::optional<Value> parseInItsForm(std::string_view bytes, bool xmlFrozen);
 };
 
 } // namespace foundation

@@ -28,11 +28,8 @@ bool settled(const FileIdentity& identity, std::int64_t at) {
 
 // Frozen, as every tree the cache keeps.
 std::optional<Dictionary> dictionaryIn(std::string_view bytes) {
-    std::optional<Value> root = PropertyList::parse(bytes);
-    std::optional<Dictionary> dictionary = root ? root->asDictionary() : std::nullopt;
-    if (dictionary)
-        dictionary->freeze();
-    return dictionary;
+    std::optional<Value> root = PropertyList::parseFrozen(bytes);
+    return root ? root->asDictionary() : std::nullopt;
 }
 
 } // namespace

@@ -145,7 +145,8 @@ struct OpenContainer {
 // an explicit stack, so hostile nesting costs heap (up to the cap), never C++ stack.
 class Builder {
 public:
-    Builder(std::string_view bytes, std::size_t maxDepth) : tokenizer_(bytes), maxDepth_(maxDepth) {}
+    Builder(std::string_view bytes, std::size_t maxDepth, bool freezes)
+        : tokenizer_(bytes), maxDepth_(maxDepth), freezes_(freezes) {}
 
     std::optional<Value> build() {
         if (!tokenizer_.skipProlog())
@@ -290,7 +291,10 @@ private:
         auto begin = pendingItems_.begin() + static_cast<std::ptrdiff_t>(first);
         Array::Storage items(std::make_move_iterator(begin), std::make_move_iterator(pendingItems_.end()));
         pendingItems_.erase(begin, pendingItems_.end());
-        return Array(std::move(items));
+        Array array(std::move(items));
+        if (freezes_)
+            array.freeze();
+        return array;
     }
 
     Dictionary takeEntriesFrom(std::size_t first) {
@@ -298,11 +302,16 @@ private:
         Dictionary::Storage entries(std::make_move_iterator(begin),
                                     std::make_move_iterator(pendingEntries_.end()));
         pendingEntries_.erase(begin, pendingEntries_.end());
-        return Dictionary::fromEntries(std::move(entries));
+        Dictionary dictionary = Dictionary::fromEntries(std::move(entries));
+        if (freezes_)
+            dictionary.freeze();
+        return dictionary;
     }
 
     XmlTokenizer tokenizer_;
     std::size_t maxDepth_;
+    // Each container is frozen as it closes, while its elements are still in the cache.
+    bool freezes_;
     std::vector<OpenContainer> open_;
     std::vector<Value> pendingItems_;
     std::vector<Dictionary::Entry> pendingEntries_;
@@ -312,11 +321,11 @@ private:
 
 } // namespace
 
-std::optional<Value> XmlPropertyListReader::read(std::string_view bytes, std::size_t maxDepth) {
+std::optional<Value> XmlPropertyListReader::read(std::string_view bytes, std::size_t maxDepth, bool frozen) {
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(byteOrderMark))
         bytes.remove_prefix(byteOrderMark.size());
-    return Builder(bytes, maxDepth).build();
+    return Builder(bytes, maxDepth, frozen).build();
 }
 
 } // namespace foundation

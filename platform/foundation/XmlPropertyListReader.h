@@ -14,7 +14,8 @@ namespace foundation {
 
 class XmlPropertyListReader {
 public:
-    static std::optional<Value> read(std::string_view bytes, std::size_t maxDepth);
+    // frozen: the tree comes frozen (Value::freeze), at less cost than a walk after.
+    static std::optional<Value> read(std::string_view bytes, std::size_t maxDepth, bool frozen = false);
 };
 
 } // namespace foundation
