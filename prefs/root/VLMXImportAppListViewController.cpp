@@ -174,8 +174,12 @@ void VLMXImportAppListViewController::mergeSettings(ImportMerge::Type type) {
 void VLMXImportAppListViewController::finish() {
     presentViewController(noticealert::make(dialogTitle, "Import successful!", UIAlertActionStyle::Cancel,
                                             [screen = weakScreen()] {
-                                                if (auto shown = screen.lock())
+                                                if (auto shown = screen.lock()) {
                                                     shown->dismissAnimated(true);
+                                                    // Done with it: the app-list exchange may keep the
+                                                    // screen until another one asks for the list.
+                                                    shown->setPlist(std::nullopt);
+                                                }
                                             }),
                           true);
 }
