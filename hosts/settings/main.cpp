@@ -25,6 +25,8 @@
 #include "platform/display/DisplayServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/PropertyListCache.h"
+#include "platform/foundation/PropertyListPrefetch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TrustedCode.h"
 #include "platform/notify/JournalRelay.h"
@@ -46,6 +48,8 @@
 #include <string_view>
 
 namespace {
+
+constexpr const char* preferencesFolder = "/var/mobile/Library/Preferences";
 
 struct Options {
     HostOptions host;
@@ -132,6 +136,12 @@ int main(int argc, char** argv) {
         relay.emplace();
     }
     {
+        // A preference file is not read on a screen's behalf when it need not be: after a
+        // write of this process, or after another program changed it.
+        foundation::PropertyListCache::shared().confirmInBackground();
+        std::optional<foundation::PropertyListPrefetch> prefetch;
+        if (std::optional<std::filesystem::path> folder = foundation::DeviceRoot::resolve(preferencesFolder))
+            prefetch.emplace(*folder);
         // The launcher says in the environment which modules it installed.
         SettingsApp app(foundation::TrustedCode::fromEnvironment());
         app.makeKeyAndVisible();

@@ -1,13 +1,16 @@
 #include "platform/foundation/PropertyListCache.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/MutexLocker.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <string_view>
+#include <thread>
 
 namespace foundation {
 
@@ -54,6 +57,11 @@ PropertyListCache& PropertyListCache::shared() {
     return cache;
 }
 
+void PropertyListCache::confirmInBackground() {
+    MutexLocker lock(mutex_);
+    confirmsInBackground_ = true;
+}
+
 SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
     MutexLocker lock(mutex_);
     return readLocked(path);
@@ -78,6 +86,13 @@ bool PropertyListCache::holds(const fs::path& path, const Dictionary& document) 
     std::optional<std::string> bytesRead;
     Entry* entry = current(path, bytesRead);
     return entry && entry->tree && entry->tree->isIdenticalTo(document);
+}
+
+bool PropertyListCache::holdsOutdatedTreeOf(const fs::path& path) {
+    std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
+    MutexLocker lock(mutex_);
+    auto entry = std::ranges::find(entries_, path, &Entry::path);
+    return identity && entry != entries_.end() && entry->tree && entry->identity != *identity;
 }
 
 void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::size_t bytesHash,
@@ -175,8 +190,11 @@ SharedPropertyListRead PropertyListCache::parseAfresh(const fs::path& path) {
 }
 
 void PropertyListCache::store(Entry entry, std::int64_t startedAt, std::size_t bytesHash) {
-    if (!settled(entry.identity, startedAt))
+    if (!settled(entry.identity, startedAt)) {
         entry.unsettledHash = bytesHash;
+        if (confirmsInBackground_)
+            confirmLater(entry.path, entry.identity);
+    }
     entry.lastUse = ++uses_;
     if (Entry* existing = find(entry.path)) {
         *existing = std::move(entry);
@@ -189,6 +207,31 @@ void PropertyListCache::store(Entry entry, std::int64_t startedAt, std::size_t b
 
 SharedPropertyListRead PropertyListCache::resultOf(const Entry& entry) {
     return {entry.status, entry.tree.value_or(Dictionary())};
+}
+
+void PropertyListCache::confirmLater(const fs::path& path, const FileIdentity& identity) {
+    DispatchQueue::global().async([this, path, identity] { confirm(path, identity); });
+}
+
+void PropertyListCache::confirm(const fs::path& path, const FileIdentity& identity) {
+    // A file system of whole seconds is left to the next reader.
+    constexpr auto longestWait = std::chrono::milliseconds(50);
+    const auto givenUpAt = std::chrono::steady_clock::now() + longestWait;
+    while (!settled(identity, clock_())) {
+        if (std::chrono::steady_clock::now() > givenUpAt)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FileIdentity opened;
+    Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes, &opened);
+    if (!bytes || opened != identity)
+        return;
+    const std::size_t hash = hashOf(*bytes);
+    bytes = std::string();
+    MutexLocker lock(mutex_);
+    auto entry = std::ranges::find(entries_, path, &Entry::path);
+    if (entry != entries_.end() && entry->identity == identity && entry->unsettledHash == hash)
+        entry->unsettledHash.reset();
 }
 
 } // namespace foundation

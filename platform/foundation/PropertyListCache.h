@@ -9,6 +9,8 @@
 // can change again within the tick of its last change and keep its identity. Until a
 // read in a later tick has found the file's bytes unchanged, an entry keeps a hash of
 // those bytes and every read compares it; after that, any change shows in the identity.
+// A cache can make that read itself in the background once the tick is over, so that
+// the next reader of a file just written need not.
 
 #include "platform/foundation/FileIdentity.h"
 #include "platform/foundation/Mutex.h"
@@ -31,6 +33,10 @@ public:
 
     explicit PropertyListCache(Clock clock = &coarseRealTime, std::size_t maxEntries = 16);
     static PropertyListCache& shared();
+    // From now on the bytes of a file just written are confirmed on a background thread
+    // once the tick of their change is over. Only for a cache that lives as long as the
+    // process, in a process whose threads may take any signal.
+    void confirmInBackground();
 
     // The file's status and, when it holds a dictionary, the dictionary, shared with
     // every other reader: it is frozen and must never be changed.
@@ -45,6 +51,10 @@ public:
     // True when the file, as it is now, holds a tree identical to document's, so that
     // writing document would change nothing it says.
     bool holds(const std::filesystem::path& path, const Dictionary& document);
+
+    // True when the cache keeps a tree of the file that the file's identity shows to be
+    // out of date: another writer changed the file since.
+    bool holdsOutdatedTreeOf(const std::filesystem::path& path);
 
     // Noted before a write, for wrote().
     std::int64_t now() const { return clock_(); }
@@ -81,10 +91,15 @@ private:
     // change without a change of identity.
     void store(Entry entry, std::int64_t startedAt, std::size_t bytesHash) VELMO_REQUIRES(mutex_);
     static SharedPropertyListRead resultOf(const Entry& entry);
+    // Reads the file once the tick of its last change is over and, when it still holds
+    // the bytes of that identity, marks its entry settled.
+    void confirmLater(const std::filesystem::path& path, const FileIdentity& identity);
+    void confirm(const std::filesystem::path& path, const FileIdentity& identity);
 
     Clock clock_;
     std::size_t maxEntries_;
     Mutex mutex_;
+    bool confirmsInBackground_ VELMO_GUARDED_BY(mutex_) = false;
     std::vector<Entry> entries_ VELMO_GUARDED_BY(mutex_);
     std::uint64_t uses_ VELMO_GUARDED_BY(mutex_) = 0;
 };

@@ -1,8 +1,11 @@
 #include "platform/foundation/PropertyListCache.h"
 
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListFile.h"
+#include "platform/foundation/PropertyListPrefetch.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/support/FileChanges.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -113,6 +116,55 @@ TEST_F(PropertyListCacheTest, AWrittenTreeIsTheFilesUntilAnotherWriterChangesIt)
 
         testsupport::filechanges::writeInPlace(hostPath(), xmlOf(before));
         EXPECT_EQ(cache.read(hostPath()).dictionary, before);
+    }
+}
+
+TEST_F(PropertyListCacheTest, ConfirmingAWriteInTheBackgroundHidesNoChange) {
+    for (const ClockCase& clock : clocks) {
+        for (const testsupport::FileChange& change : testsupport::fileChanges()) {
+            SCOPED_TRACE(std::string(clock.what) + ", " + change.what);
+            PropertyListCache cache(clock.clock);
+            cache.confirmInBackground();
+            auto write = [&](const Dictionary& document) {
+                std::int64_t startedAt = cache.now();
+                put(document);
+                cache.wrote(hostPath(), startedAt, PropertyListCache::hashOf(xmlOf(document)),
+                            document.deepCopy());
+            };
+            // Changed while the confirmation may still be waiting or reading, and after it.
+            write(before);
+            change.apply(hostPath(), xmlOf(after));
+            DispatchQueue::global().drain();
+            EXPECT_EQ(cache.read(hostPath()).dictionary, after);
+
+            write(before);
+            DispatchQueue::global().drain();
+            change.apply(hostPath(), xmlOf(after));
+            EXPECT_EQ(cache.read(hostPath()).dictionary, after);
+        }
+    }
+}
+
+TEST_F(PropertyListCacheTest, AFileAnotherWriterChangedIsParsedBeforeAnyoneReadsIt) {
+    PropertyListPrefetch prefetch(hostPath().parent_path());
+    PropertyListCache& cache = PropertyListCache::shared();
+    ASSERT_TRUE(PropertyListFile::write(devicePath, before).ok());
+    RunLoop::main().runUntilIdle();
+    DispatchQueue::global().drain();
+    ASSERT_FALSE(cache.holdsOutdatedTreeOf(hostPath()));
+
+    const Dictionary* next = &after;
+    for (const testsupport::FileChange& change : testsupport::fileChanges()) {
+        SCOPED_TRACE(change.what);
+        change.apply(hostPath(), xmlOf(*next));
+        EXPECT_TRUE(RunLoop::main().runUntil(
+            [&] {
+                DispatchQueue::global().drain();
+                return !cache.holdsOutdatedTreeOf(hostPath());
+            },
+            std::chrono::seconds(5)));
+        EXPECT_EQ(cache.read(hostPath()).dictionary, *next);
+        next = next == &after ? &before : &after;
     }
 }
 
