@@ -75,6 +75,12 @@ foundation::Result<void> FilterRuleStore::write(const Dictionary& document) {
     return foundation::PropertyListFile::write(mainFilePath, document);
 }
 
+foundation::Result<void> FilterRuleStore::writeOwned(Dictionary document) {
+    if (foundation::Result<void> kept = keepWhatASaveReplaces(document); !kept)
+        return kept;
+    return foundation::PropertyListFile::writeOwned(mainFilePath, std::move(document));
+}
+
 foundation::Result<void> FilterRuleStore::keepWhatASaveReplaces(const Dictionary& document) {
     if (foundation::Result<void> kept =
             wrongtypedlists::keepBeforeSaving(mainFilePath, document, {enabledKey, disabledKey});
@@ -90,9 +96,8 @@ void FilterRuleStore::addApplication(const std::string& identifier) {
     if (std::ranges::none_of(enabled,
                              [&](const foundation::Value& rule) { return hasSectionID(rule, identifier); }))
         enabled.append(newRule(identifier));
-    // NOTE: A failed write is not reported. The fresh document is nobody else's.
-    if (keepWhatASaveReplaces(document))
-        (void)foundation::PropertyListFile::writeOwned(mainFilePath, std::move(document));
+    // NOTE: A failed write is not reported.
+    (void)writeOwned(std::move(document));
 }
 
 Array FilterRuleStore::list(const Dictionary& document, std::string_view key) {

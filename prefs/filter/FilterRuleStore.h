@@ -35,6 +35,9 @@ public:
     static void save(const foundation::Dictionary& document);
     // The same, with the outcome: an error when nothing was written.
     static foundation::Result<void> write(const foundation::Dictionary& document);
+    // The same for a document that nobody else holds (a fresh load, changed): it becomes
+    // the tree that every later read shares, with no copy made.
+    static foundation::Result<void> writeOwned(foundation::Dictionary document);
 
     // Appends a new rule for the application to "Enabled" of a fresh load, unless
     // "Enabled" already has one, and saves either way.

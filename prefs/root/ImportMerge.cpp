@@ -145,5 +145,5 @@ foundation::Result<void> ImportMerge::mergeIntoMainFile(const Dictionary& import
     // Collected as deep copies, so merging never changes what the import screen holds and
     // a merge that failed to write can be chosen again with the same result.
     merge(read.dictionary, collectRules(imported, selection), type);
-    return FilterRuleStore::write(read.dictionary);
+    return FilterRuleStore::writeOwned(std::move(read.dictionary));
 }
