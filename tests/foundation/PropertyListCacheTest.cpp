@@ -141,6 +141,8 @@ TEST_F(PropertyListCacheTest, ConfirmingAWriteInTheBackgroundHidesNoChange) {
             DispatchQueue::global().drain();
             change.apply(hostPath(), xmlOf(after));
             EXPECT_EQ(cache.read(hostPath()).dictionary, after);
+            // The read may have asked for a confirmation too; the cache must outlive it.
+            DispatchQueue::global().drain();
         }
     }
 }
