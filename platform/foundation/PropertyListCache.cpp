@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -38,9 +39,33 @@ std::optional<Dictionary> dictionaryIn(std::string_view bytes) {
 } // namespace
 
 // A change that keeps the identity is told by the bytes; a hash of them is enough to tell
-// that they changed, and costs no copy of a large file.
+// that they changed, and costs no copy of a large file. Every write of a large file hashes
+// it, so it runs at memory speed: four independent lanes of eight bytes, then the rest.
 std::size_t PropertyListCache::hashOf(std::string_view bytes) {
-    return std::hash<std::string_view>{}(bytes);
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+    auto mix = [](std::uint64_t lane, std::uint64_t word) {
+        lane = (lane ^ word) * multiplier;
+        return lane ^ (lane >> 29);
+    };
+    auto wordAt = [&](std::size_t offset) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + offset, sizeof word);
+        return word;
+    };
+    std::uint64_t lanes[4] = {bytes.size(), 1, 2, 3};
+    std::size_t offset = 0;
+    for (; offset + 32 <= bytes.size(); offset += 32) {
+        lanes[0] = mix(lanes[0], wordAt(offset));
+        lanes[1] = mix(lanes[1], wordAt(offset + 8));
+        lanes[2] = mix(lanes[2], wordAt(offset + 16));
+        lanes[3] = mix(lanes[3], wordAt(offset + 24));
+    }
+    for (; offset < bytes.size(); ++offset)
+        lanes[0] = mix(lanes[0], static_cast<unsigned char>(bytes[offset]));
+    std::uint64_t hash = 0;
+    for (std::uint64_t lane : lanes)
+        hash = mix(hash, lane);
+    return static_cast<std::size_t>(hash);
 }
 
 std::int64_t PropertyListCache::coarseRealTime() {
