@@ -14,6 +14,7 @@
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/PSSpecifier.h"
@@ -178,6 +179,8 @@ std::optional<bench::MedianReporter::Goal> goalOf(const std::string& name) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // As the Settings host does, a file just written is confirmed in the background.
+    foundation::PropertyListCache::shared().confirmInBackground();
     bench::MedianReporter reporter("panes: ", &goalOf);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
