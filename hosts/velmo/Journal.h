@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Recorder.h"
 #include "platform/foundation/Result.h"
+#include "platform/notify/JournalRelay.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,7 +26,7 @@ public:
     // Versions beyond it go, oldest first, though their events stay.
     static constexpr std::uintmax_t versionBudget = 64 * 1024 * 1024;
     // Details that would make a longer line are left out, with their size.
-    static constexpr std::size_t maximumLineBytes = 16 * 1024;
+    static constexpr std::size_t maximumLineBytes = notify::JournalRelay::largestDetails;
 
     struct Entry {
         std::uint64_t sequence = 0;

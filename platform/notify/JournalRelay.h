@@ -23,6 +23,9 @@ public:
     static constexpr const char* recordedNotification = "lan.velmo.journal.recorded";
     static constexpr const char* clearNotification = "lan.velmo.journal.clear";
     static constexpr const char* eventNotification = "lan.velmo.journal.event";
+    // The journal keeps lines of at most this size; an event whose details alone are
+    // larger is sent with a note of them instead.
+    static constexpr std::size_t largestDetails = 16 * 1024;
 
     JournalRelay();
     ~JournalRelay();

@@ -111,6 +111,40 @@ TEST(JournalRelay, AnEventCrossesTheBusWhole) {
     EXPECT_EQ(decoded->pid, 77);
 }
 
+TEST(JournalRelay, DetailsTooLargeForTheJournalAreSentAsANote) {
+    constexpr std::size_t limit = notify::JournalRelay::largestDetails;
+    Dictionary manyApps;
+    for (int index = 0; index < 2000; ++index)
+        manyApps.set("com.example.app" + std::to_string(index), "App " + std::to_string(index));
+    struct Case {
+        const char* what;
+        Dictionary details;
+        bool sentWhole;
+    };
+    const Case cases[] = {
+        {"small details", Dictionary{{"name", "x"}, {"count", 3}}, true},
+        {"a text well under the limit", Dictionary{{"text", std::string(limit / 2, 'a')}}, true},
+        {"a text over the limit", Dictionary{{"text", std::string(limit, 'a')}}, false},
+        {"data over the limit in base64",
+         Dictionary{{"after", foundation::Data{std::vector<std::uint8_t>(limit)}}}, false},
+        {"an app list", Dictionary{{"userInfo", manyApps}}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        foundation::RecordedEvent event;
+        event.details = test.details;
+        auto decoded = notify::JournalRelay::decode(notify::JournalRelay::encode(event));
+        ASSERT_TRUE(decoded);
+        if (test.sentWhole) {
+            EXPECT_EQ(decoded->details, test.details);
+        } else {
+            ASSERT_EQ(decoded->details.size(), 1u);
+            EXPECT_NE(decoded->details.string("elided").value_or("").find("too large to keep"),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST(JournalRelay, AnythingMissingOrMistypedIsNoEvent) {
     const Dictionary whole = notify::JournalRelay::encode(foundation::RecordedEvent{});
     for (const std::string& key : whole.keys()) {
