@@ -108,16 +108,20 @@ PropertyListRead::Status PropertyListCache::status(const fs::path& path) {
 
 bool PropertyListCache::holds(const fs::path& path, const Dictionary& document) {
     MutexLocker lock(mutex_);
+    // The trees first: a document that differs, as most saved ones do, needs no look at the
+    // file (whose check may read all of it).
+    Entry* entry = peek(path);
+    if (!entry || !entry->tree || !entry->tree->isIdenticalTo(document))
+        return false;
     std::optional<std::string> bytesRead;
-    Entry* entry = current(path, bytesRead);
-    return entry && entry->tree && entry->tree->isIdenticalTo(document);
+    return current(path, bytesRead) != nullptr;
 }
 
 bool PropertyListCache::holdsOutdatedTreeOf(const fs::path& path) {
     std::optional<FileIdentity> identity = FileIdentity::ofPath(path);
     MutexLocker lock(mutex_);
-    auto entry = std::ranges::find(entries_, path, &Entry::path);
-    return identity && entry != entries_.end() && entry->tree && entry->identity != *identity;
+    Entry* entry = peek(path);
+    return identity && entry && entry->tree && entry->identity != *identity;
 }
 
 void PropertyListCache::wrote(const fs::path& path, std::int64_t startedAt, std::size_t bytesHash,
@@ -146,12 +150,16 @@ void PropertyListCache::drop(const fs::path& path) {
     std::erase_if(entries_, [&](const Entry& entry) { return entry.path == path; });
 }
 
-PropertyListCache::Entry* PropertyListCache::find(const fs::path& path) {
+PropertyListCache::Entry* PropertyListCache::peek(const fs::path& path) {
     auto found = std::ranges::find(entries_, path, &Entry::path);
-    if (found == entries_.end())
-        return nullptr;
-    found->lastUse = ++uses_;
-    return &*found;
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+PropertyListCache::Entry* PropertyListCache::find(const fs::path& path) {
+    Entry* found = peek(path);
+    if (found)
+        found->lastUse = ++uses_;
+    return found;
 }
 
 PropertyListCache::Entry* PropertyListCache::current(const fs::path& path,
@@ -254,8 +262,8 @@ void PropertyListCache::confirm(const fs::path& path, const FileIdentity& identi
     const std::size_t hash = hashOf(*bytes);
     bytes = std::string();
     MutexLocker lock(mutex_);
-    auto entry = std::ranges::find(entries_, path, &Entry::path);
-    if (entry != entries_.end() && entry->identity == identity && entry->unsettledHash == hash)
+    Entry* entry = peek(path);
+    if (entry && entry->identity == identity && entry->unsettledHash == hash)
         entry->unsettledHash.reset();
 }
 

@@ -78,6 +78,8 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    // The entry of path, if any; find() also counts it as used.
+    Entry* peek(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
     Entry* find(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
     void drop(const std::filesystem::path& path) VELMO_REQUIRES(mutex_);
     // The entry that still describes the file, if any; a stale one is dropped. When the
