@@ -78,14 +78,22 @@ Result<FolderHandle> parentFolder(const fs::path& path) {
     return FolderHandle::atHostPath(folderOf(path), FolderHandle::Missing::Create);
 }
 
+// A large file goes out in pieces, each sent on to the disk as soon as it is written, so
+// the disk works while the rest is copied and the sync that follows waits for less.
+constexpr std::size_t writebackPieceBytes = std::size_t{1} << 20;
+
 Result<void> writeAll(const FileDescriptor& file, std::string_view bytes, const fs::path& path) {
+    off_t offset = 0;
     while (!bytes.empty()) {
-        ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        ssize_t written = ::write(file.get(), bytes.data(), std::min(bytes.size(), writebackPieceBytes));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return systemError("cannot write", path);
         }
+        // Only a hint: where it fails, the sync still writes everything.
+        ::sync_file_range(file.get(), offset, written, SYNC_FILE_RANGE_WRITE);
+        offset += written;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
