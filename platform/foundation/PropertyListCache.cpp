@@ -87,6 +87,11 @@ void PropertyListCache::confirmInBackground() {
     confirmsInBackground_ = true;
 }
 
+bool PropertyListCache::worksInBackground() {
+    MutexLocker lock(mutex_);
+    return confirmsInBackground_;
+}
+
 SharedPropertyListRead PropertyListCache::read(const fs::path& path) {
     MutexLocker lock(mutex_);
     return readLocked(path);

@@ -37,6 +37,7 @@ public:
     // once the tick of their change is over. Only for a cache that lives as long as the
     // process, in a process whose threads may take any signal.
     void confirmInBackground();
+    bool worksInBackground();
 
     // The file's status and, when it holds a dictionary, the dictionary, shared with
     // every other reader: it is frozen and must never be changed.

@@ -1,12 +1,16 @@
 #include "platform/foundation/PropertyListFile.h"
 
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/Recorder.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -47,6 +51,25 @@ std::string serialize(const Dictionary& dictionary, const fs::path& path) {
     return xml ? std::move(*xml) : PropertyList::serializeBinary(dictionary);
 }
 
+// Freeing the blocks of a large file takes milliseconds, more where the disk is told of
+// every freed block. Where the cache works in the background, a write holds the file it
+// replaces open, so that the last close, which frees it, happens there.
+constexpr std::size_t releasedInBackgroundFromBytes = std::size_t{1} << 20;
+
+FileDescriptor holdReplacedFile(const fs::path& path, std::size_t newSize) {
+    if (newSize < releasedInBackgroundFromBytes || !PropertyListCache::shared().worksInBackground())
+        return FileDescriptor();
+    // Not through a link, which the write replaces itself; never waiting on a pipe.
+    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+}
+
+void releaseInBackground(FileDescriptor replaced) {
+    if (!replaced.isOpen())
+        return;
+    auto held = std::make_shared<FileDescriptor>(std::move(replaced));
+    DispatchQueue::global().async([held] { held->close(); });
+}
+
 // How the cache comes by the tree of a file just written.
 enum class TreeKept {
     None,
@@ -63,8 +86,10 @@ Result<void> writeSerialized(const fs::path& path, std::string bytes, const Dict
         return keptBytes;
     PropertyListCache& cache = PropertyListCache::shared();
     std::int64_t startedAt = cache.now();
+    FileDescriptor replaced = holdReplacedFile(path, bytes.size());
     if (Result<void> written = FileSystem::writeAtomically(path, bytes); !written)
         return written;
+    releaseInBackground(std::move(replaced));
     std::size_t hash = PropertyListCache::hashOf(bytes);
     bytes = std::string();
     std::optional<Dictionary> tree;

@@ -1,9 +1,11 @@
 #include "platform/foundation/PropertyListFile.h"
 
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileIdentity.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/Recorder.h"
 #include "tests/support/Plistlib.h"
 #include "tests/support/TemporaryFolder.h"
@@ -107,6 +109,34 @@ TEST_F(PropertyListFileTest, ASaveThatWouldChangeNothingLeavesTheFileAlone) {
     ASSERT_TRUE(PropertyListFile::write(devicePath, mine).ok());
     EXPECT_EQ(writes(), 5u);
     EXPECT_TRUE(fs::exists(hostPath()));
+}
+
+// Files this process holds open that are no longer in any folder.
+std::size_t openDeletedFiles() {
+    std::size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string().ends_with(" (deleted)"))
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(PropertyListFileTest, ALargeFileReplacedInTheBackgroundIsReplacedAndLetGo) {
+    PropertyListCache::shared().confirmInBackground();
+    Array rules;
+    for (int index = 0; index < 20000; ++index)
+        rules.append(Dictionary{{"keyword", "rule " + std::to_string(index)}, {"mode", "contains"}});
+    const std::size_t heldBefore = openDeletedFiles();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        rules.set(0, Dictionary{{"keyword", "round " + std::to_string(round)}});
+        ASSERT_TRUE(PropertyListFile::setValue(devicePath, "Enabled", rules).ok());
+        ASSERT_GT(fs::file_size(hostPath()), std::uintmax_t{1} << 20) << "large enough to be let go later";
+        EXPECT_EQ(*PropertyList::parse(bytesOf(hostPath()))->dictionaryIfAny()->find("Enabled"), rules);
+    }
+    DispatchQueue::global().drain();
+    EXPECT_EQ(openDeletedFiles(), heldBefore) << "every replaced file is closed";
 }
 
 TEST_F(PropertyListFileTest, AWriteKeepsTheFileBeforeAndAfterOnlyWhenAskedAndWithinTheLimit) {
