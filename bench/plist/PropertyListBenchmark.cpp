@@ -7,6 +7,7 @@
 #include "bench/support/MainPreferenceFile.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/PropertyListFile.h"
 
 #include <benchmark/benchmark.h>
@@ -266,6 +267,9 @@ int main(int argc, char** argv) {
     text = std::string();
 
     std::optional<double> peak = peakLoadAndSaveMegabytes();
+    // The timed saves work as the Settings host's do, which lets go of the replaced file and
+    // confirms the written one in the background.
+    foundation::PropertyListCache::shared().confirmInBackground();
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
