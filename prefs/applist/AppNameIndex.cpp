@@ -65,62 +65,113 @@ std::string sortKey(std::string_view name, std::u16string& utf16) {
     }
 }
 
+AppNameIndex::Identifiers noIdentifiers() {
+    static const AppNameIndex::Identifiers none = std::make_shared<const std::vector<std::string>>();
+    return none;
+}
+
 } // namespace
 
+AppNameIndex::AppNameIndex() : table_(std::make_shared<const Table>(Table{{}, {}, noIdentifiers()})) {}
+
 AppNameIndex::AppNameIndex(const foundation::Dictionary& appList) : indexedList_(appList) {
-    std::vector<std::string> keys;
+    thread_local std::shared_ptr<const Table> last;
+    if (last && holdsExactly(*last, appList)) {
+        table_ = last;
+        return;
+    }
+    table_ = build(appList, last.get());
+    last = table_;
+}
+
+std::shared_ptr<const AppNameIndex::Table> AppNameIndex::build(const foundation::Dictionary& list,
+                                                               const Table* reused) {
+    const foundation::Dictionary::Storage& contents = list.contents();
+    std::vector<Entry> entries;
+    entries.reserve(contents.size());
     std::u16string utf16;
-    entries_.reserve(appList.size());
-    keys.reserve(appList.size());
-    for (const auto& [identifier, name] : appList) {
-        entries_.push_back({identifier, name, lowerCased(nameText(name))});
-        keys.push_back(sortKey(nameText(name), utf16));
+    std::size_t cursor = 0;
+    for (const auto& [identifier, name] : contents) {
+        std::optional<std::uint32_t> known =
+            reused ? positionOf(*reused, identifier, name, cursor) : std::nullopt;
+        if (known) {
+            const Entry& entry = reused->entries[*known];
+            entries.push_back({identifier, name, entry.lowerCasedName, entry.sortKey});
+        } else {
+            entries.push_back({identifier, name, lowerCased(nameText(name)), sortKey(nameText(name), utf16)});
+        }
     }
-    // The dictionary iterates by identifier, so a stable sort breaks ties by identifier.
-    std::vector<std::size_t> order(entries_.size());
+    // The list iterates by identifier, so a stable sort breaks ties by identifier.
+    std::vector<std::uint32_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    std::vector<Entry> sorted;
-    sorted.reserve(entries_.size());
-    for (std::size_t position : order)
-        sorted.push_back(std::move(entries_[position]));
-    entries_ = std::move(sorted);
-    positions_.reserve(entries_.size());
-    for (std::size_t position = 0; position < entries_.size(); ++position)
-        positions_.emplace(entries_[position].identifier, position);
-}
-
-bool AppNameIndex::isIndexed(const std::string& identifier, const foundation::Value& name) const {
-    auto found = positions_.find(identifier);
-    return found != positions_.end() && entries_[found->second].name == name;
-}
-
-std::vector<std::string> AppNameIndex::sortedIdentifiers(const foundation::Dictionary& list) const {
-    std::vector<std::string> identifiers;
-    identifiers.reserve(list.size());
-    if (list.isSameObject(indexedList_)) {
-        for (const Entry& entry : entries_)
-            identifiers.push_back(entry.identifier);
-        return identifiers;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return entries[a].sortKey < entries[b].sortKey;
+    });
+    auto table = std::make_shared<Table>();
+    auto identifiers = std::make_shared<std::vector<std::string>>();
+    table->entries.reserve(entries.size());
+    table->byIdentifier.resize(entries.size());
+    identifiers->reserve(entries.size());
+    for (std::uint32_t position = 0; position < order.size(); ++position) {
+        table->entries.push_back(std::move(entries[order[position]]));
+        table->byIdentifier[order[position]] = position;
+        identifiers->push_back(table->entries.back().identifier);
     }
-    std::vector<std::size_t> positions;
+    table->identifiers = std::move(identifiers);
+    return table;
+}
+
+bool AppNameIndex::holdsExactly(const Table& table, const foundation::Dictionary& list) {
+    const foundation::Dictionary::Storage& contents = list.contents();
+    if (contents.size() != table.byIdentifier.size())
+        return false;
+    for (std::size_t index = 0; index < contents.size(); ++index) {
+        const Entry& entry = table.entries[table.byIdentifier[index]];
+        if (entry.identifier != contents[index].first || !entry.name.isIdenticalTo(contents[index].second))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> AppNameIndex::positionOf(const Table& table, const std::string& identifier,
+                                                      const foundation::Value& name, std::size_t& cursor) {
+    const std::vector<std::uint32_t>& byIdentifier = table.byIdentifier;
+    while (cursor < byIdentifier.size() && table.entries[byIdentifier[cursor]].identifier < identifier)
+        ++cursor;
+    if (cursor == byIdentifier.size())
+        return std::nullopt;
+    const Entry& entry = table.entries[byIdentifier[cursor]];
+    if (entry.identifier != identifier || !entry.name.isIdenticalTo(name))
+        return std::nullopt;
+    return byIdentifier[cursor];
+}
+
+AppNameIndex::Identifiers AppNameIndex::sortedIdentifiers(const foundation::Dictionary& list) const {
+    if (list.isSameObject(indexedList_))
+        return table_->identifiers;
+    std::vector<std::uint32_t> positions;
     positions.reserve(list.size());
-    for (const auto& [identifier, name] : list) {
-        if (!isIndexed(identifier, name))
-            return AppNameIndex(list).sortedIdentifiers(list);
-        positions.push_back(positions_.find(identifier)->second);
+    std::size_t cursor = 0;
+    for (const auto& [identifier, name] : list.contents()) {
+        std::optional<std::uint32_t> position = positionOf(*table_, identifier, name, cursor);
+        if (!position)
+            return build(list, table_.get())->identifiers;
+        positions.push_back(*position);
     }
     std::sort(positions.begin(), positions.end());
-    for (std::size_t position : positions)
-        identifiers.push_back(entries_[position].identifier);
+    auto identifiers = std::make_shared<std::vector<std::string>>();
+    identifiers->reserve(positions.size());
+    for (std::uint32_t position : positions)
+        identifiers->push_back(table_->entries[position].identifier);
     return identifiers;
 }
 
 foundation::Dictionary AppNameIndex::entriesWithNameContaining(std::string_view text) const {
     std::string needle = lowerCased(text);
     foundation::Dictionary::Storage matches;
-    for (const Entry& entry : entries_) {
+    // In identifier order, which the dictionary keeps without sorting again.
+    for (std::uint32_t position : table_->byIdentifier) {
+        const Entry& entry = table_->entries[position];
         if (entry.lowerCasedName.find(needle) != std::string::npos)
             matches.emplace_back(entry.identifier, entry.name);
     }

@@ -2,27 +2,35 @@
 
 // An application list (bundle identifier to display name) prepared once for the screens
 // that sort and search it by name: the picker and the import screen. Names are ordered
-// by ICU's "zh_CN" collation (pinyin for Han, which comes before Latin) from sort keys
-// built once per list, and searched as lower-cased plain substrings. A name that is not
-// a string counts as empty text.
+// by ICU's "zh_CN" collation (pinyin for Han, which comes before Latin) from sort keys,
+// and searched as lower-cased plain substrings. A name that is not a string counts as
+// empty text.
+//
+// SpringBoard answers every request with the same list while no app changes, so the
+// last prepared list is kept per thread: a list with the same entries takes it as it
+// is, and one that differs takes the sort keys of the names it shares with it.
 
 #include "platform/foundation/Value.h"
 
-#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class AppNameIndex {
 public:
-    AppNameIndex() = default;
+    using Identifiers = std::shared_ptr<const std::vector<std::string>>;
+
+    AppNameIndex();
     explicit AppNameIndex(const foundation::Dictionary& appList);
 
     // The identifiers of list ordered by their names; names that collate equal keep the
-    // order of their identifiers. Entries of the indexed list reuse its order; a list
-    // with any other entry is indexed on its own.
-    std::vector<std::string> sortedIdentifiers(const foundation::Dictionary& list) const;
+    // order of their identifiers. Entries of the indexed list reuse its order (the
+    // indexed list itself costs nothing); a list with any other entry is sorted on its
+    // own. Never null.
+    Identifiers sortedIdentifiers(const foundation::Dictionary& list) const;
 
     // Every entry of the indexed list whose lower-cased name contains the lower-cased
     // text as a literal substring, with its own identifier and name. Identifiers are not
@@ -38,13 +46,26 @@ private:
         std::string identifier;
         foundation::Value name;
         std::string lowerCasedName;
+        std::string sortKey;
+    };
+    // Never changed once built, so indexes of equal lists share it.
+    struct Table {
+        // In name order.
+        std::vector<Entry> entries;
+        // Positions in entries, in identifier order (the list's own order).
+        std::vector<std::uint32_t> byIdentifier;
+        Identifiers identifiers;
     };
 
-    bool isIndexed(const std::string& identifier, const foundation::Value& name) const;
+    // The table of list; reused is the table whose keys may be taken over.
+    static std::shared_ptr<const Table> build(const foundation::Dictionary& list, const Table* reused);
+    static bool holdsExactly(const Table& table, const foundation::Dictionary& list);
+    // Where table holds the entry (identifier, name), for entries looked up in identifier
+    // order: cursor walks table's identifiers and never goes back.
+    static std::optional<std::uint32_t> positionOf(const Table& table, const std::string& identifier,
+                                                   const foundation::Value& name, std::size_t& cursor);
 
     // The list itself (shared), which sortedIdentifiers() answers without a lookup.
     foundation::Dictionary indexedList_;
-    // In name order.
-    std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> positions_;
+    std::shared_ptr<const Table> table_;
 };

@@ -20,6 +20,7 @@ constexpr int homeScreenIconFormat = 0;
 
 SearchableAppListController::SearchableAppListController()
     : searchController_(std::make_shared<UISearchController>()) {
+    identifiers_ = fullAppNames_.sortedIdentifiers(fullAppList_);
     searchController_->setObscuresBackgroundDuringPresentation(false);
     searchController_->setDelegate(this);
     searchController_->searchBar()->setDelegate(this);
@@ -80,7 +81,7 @@ void SearchableAppListController::searchBarCancelButtonClicked(UISearchBar& sear
 }
 
 int SearchableAppListController::numberOfRowsInSection(UITableView&, int) {
-    return static_cast<int>(identifiers_.size());
+    return static_cast<int>(identifiers_->size());
 }
 
 std::shared_ptr<UITableViewCell> SearchableAppListController::appCell(UITableView& tableView,
@@ -89,7 +90,7 @@ std::shared_ptr<UITableViewCell> SearchableAppListController::appCell(UITableVie
     auto cell = tableView.dequeueReusableCellWithIdentifier(reuseIdentifier);
     if (!cell)
         cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, reuseIdentifier);
-    const std::string& identifier = identifiers_.at(static_cast<std::size_t>(indexPath.row));
+    const std::string& identifier = identifiers_->at(static_cast<std::size_t>(indexPath.row));
     cell->textLabel()->setText(fullAppList_.string(identifier).value_or(""));
     cell->detailTextLabel()->setText(identifier);
     cell->detailTextLabel()->setTextColor(UIColor::grayColor());

@@ -40,7 +40,7 @@ public:
     // The list shown: the full list or a search result.
     const foundation::Dictionary& appList() const { return appList_; }
     // The keys of appList in display order: row i shows identifiers()[i].
-    const std::vector<std::string>& identifiers() const { return identifiers_; }
+    const std::vector<std::string>& identifiers() const { return *identifiers_; }
 
     // Shows the list, sorted by name in the "zh_CN" collation.
     void updateAppList(const foundation::Dictionary& appList);
@@ -68,7 +68,8 @@ private:
     std::shared_ptr<UISearchController> searchController_;
     foundation::Dictionary fullAppList_;
     foundation::Dictionary appList_;
-    std::vector<std::string> identifiers_;
+    // Shared with the index when the full list is shown. Never null.
+    AppNameIndex::Identifiers identifiers_;
     // The full list's names, prepared once per accepted list.
     AppNameIndex fullAppNames_;
 };
