@@ -22,8 +22,13 @@ double floatFromBits(std::uint64_t bits) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
 }
 
-// Single-byte strings are ASCII; other bytes are read as Latin-1.
+// Single-byte strings are ASCII, copied as they are; other bytes are read as Latin-1.
 std::string utf8FromLatin1(std::string_view bytes) {
+    bool isAscii = true;
+    for (char character : bytes)
+        isAscii &= static_cast<unsigned char>(character) < 0x80;
+    if (isAscii)
+        return std::string(bytes);
     std::string text;
     text.reserve(bytes.size());
     for (char character : bytes)
@@ -125,13 +130,20 @@ bool BinaryPropertyListReader::lengthAt(std::uint8_t marker, std::uint64_t& offs
     return true;
 }
 
-std::optional<Value> BinaryPropertyListReader::object(std::uint64_t reference, std::size_t depth) {
+std::optional<std::uint64_t> BinaryPropertyListReader::offsetOf(std::uint64_t reference) {
     if (referenceBudget_ == 0)
         return std::nullopt;
     --referenceBudget_;
     std::optional<std::uint64_t> offset =
         unsignedAt(offsetTableStart_ + reference * offsetSize_, offsetSize_);
     if (!offset || *offset < magic.size() || *offset >= offsetTableStart_)
+        return std::nullopt;
+    return offset;
+}
+
+std::optional<Value> BinaryPropertyListReader::object(std::uint64_t reference, std::size_t depth) {
+    std::optional<std::uint64_t> offset = offsetOf(reference);
+    if (!offset)
         return std::nullopt;
     auto marker = static_cast<std::uint8_t>(bytes_[*offset]);
     std::uint8_t kind = marker >> 4;
@@ -172,21 +184,21 @@ std::optional<Value> BinaryPropertyListReader::leaf(std::uint8_t marker, std::ui
             return Value(Date{number + referenceDateOffset});
         return Value(number);
     }
-    case 0x4:
-    case 0x5:
-    case 0x6: {
+    case 0x4: {
         std::uint64_t length;
         std::uint64_t start = offset;
-        std::uint64_t unitSize = (marker >> 4) == 0x6 ? 2 : 1;
-        if (!lengthAt(marker, start, length) || !fits(start, length, unitSize))
+        if (!lengthAt(marker, start, length) || !fits(start, length, 1))
             return std::nullopt;
-        std::string_view contents = bytes_.substr(start, length * unitSize);
-        if ((marker >> 4) == 0x4) {
-            // Copied as one block: the bytes of user info can be many.
-            const auto* first = reinterpret_cast<const std::uint8_t*>(contents.data());
-            return Value(Data{std::vector<std::uint8_t>(first, first + contents.size())});
-        }
-        return Value(unitSize == 1 ? utf8FromLatin1(contents) : utf8FromUtf16BigEndian(contents));
+        // Copied as one block: the bytes of user info can be many.
+        const auto* first = reinterpret_cast<const std::uint8_t*>(bytes_.data() + start);
+        return Value(Data{std::vector<std::uint8_t>(first, first + length)});
+    }
+    case 0x5:
+    case 0x6: {
+        std::optional<std::string> string = text(marker, offset);
+        if (!string)
+            return std::nullopt;
+        return Value(std::move(*string));
     }
     case 0x8: {
         // A keyed archiver's UID, in the form the XML writer of the system gives it.
@@ -199,6 +211,19 @@ std::optional<Value> BinaryPropertyListReader::leaf(std::uint8_t marker, std::ui
     default:
         return std::nullopt;
     }
+}
+
+std::optional<std::string> BinaryPropertyListReader::text(std::uint8_t marker, std::uint64_t offset) const {
+    std::uint8_t kind = marker >> 4;
+    if (kind != 0x5 && kind != 0x6)
+        return std::nullopt;
+    std::uint64_t length;
+    std::uint64_t start = offset;
+    std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
+    if (!lengthAt(marker, start, length) || !fits(start, length, unitSize))
+        return std::nullopt;
+    std::string_view contents = bytes_.substr(start, length * unitSize);
+    return unitSize == 1 ? utf8FromLatin1(contents) : utf8FromUtf16BigEndian(contents);
 }
 
 std::optional<Value> BinaryPropertyListReader::container(std::uint8_t marker, std::uint64_t offset,
@@ -239,13 +264,15 @@ std::optional<Value> BinaryPropertyListReader::dictionary(std::uint64_t start, s
         std::optional<std::uint64_t> valueReference = referenceAt(start, count + index);
         if (!keyReference || !valueReference)
             return std::nullopt;
-        std::optional<Value> key = object(*keyReference, depth);
-        if (!key || !key->isString())
+        std::optional<std::uint64_t> keyOffset = offsetOf(*keyReference);
+        std::optional<std::string> key =
+            keyOffset ? text(static_cast<std::uint8_t>(bytes_[*keyOffset]), *keyOffset) : std::nullopt;
+        if (!key)
             return std::nullopt;
         std::optional<Value> item = object(*valueReference, depth);
         if (!item)
             return std::nullopt;
-        entries.emplace_back(*key->asString(), std::move(*item));
+        entries.emplace_back(std::move(*key), std::move(*item));
     }
     return Dictionary::fromEntries(std::move(entries));
 }

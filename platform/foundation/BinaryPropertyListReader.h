@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,12 @@ private:
     BinaryPropertyListReader(std::string_view bytes, std::size_t maxDepth);
 
     bool readTrailer();
+    // Where the referenced object starts; each call spends one of the budget's references.
+    std::optional<std::uint64_t> offsetOf(std::uint64_t reference);
     std::optional<Value> object(std::uint64_t reference, std::size_t depth);
     std::optional<Value> leaf(std::uint8_t marker, std::uint64_t offset);
+    // The string object at offset as UTF-8; nullopt for any other object.
+    std::optional<std::string> text(std::uint8_t marker, std::uint64_t offset) const;
     std::optional<Value> container(std::uint8_t marker, std::uint64_t offset, std::uint64_t reference,
                                    std::size_t depth);
     std::optional<Value> array(std::uint64_t start, std::uint64_t count, std::size_t depth);
