@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Utf8.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace foundation {
@@ -83,15 +84,63 @@ std::string BinaryPropertyListWriter::write(const Value& value) {
     return writer.encode();
 }
 
+std::string_view BinaryPropertyListWriter::textOf(const Object& object) {
+    if (const auto* key = std::get_if<std::string_view>(&object.source))
+        return *key;
+    return *std::get<const Value*>(object.source)->asString();
+}
+
+void BinaryPropertyListWriter::makeRoomForStrings(std::size_t count) {
+    std::size_t size = std::max<std::size_t>(slots_.size(), 64);
+    // At most half the slots are taken, so a probe ends soon.
+    while (size < 2 * (stringCount_ + count))
+        size *= 2;
+    if (size == slots_.size())
+        return;
+    std::vector<std::uint64_t> held = std::move(slots_);
+    slots_.assign(size, 0);
+    for (std::uint64_t object : held) {
+        if (object != 0)
+            slots_[freeSlotFor(textOf(objects_[object - 1]))] = object;
+    }
+}
+
+std::size_t BinaryPropertyListWriter::freeSlotFor(std::string_view text) const {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(text)&mask;
+    while (slots_[slot] != 0)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
 std::uint64_t BinaryPropertyListWriter::flattenString(std::string_view text,
                                                       std::variant<const Value*, std::string_view> source) {
-    auto [found, added] = stringObjects_.try_emplace(text, objects_.size());
-    if (added) {
-        objects_.push_back({source, {}});
-        // Text outside ASCII takes two bytes per unit, never more than twice its UTF-8.
-        payloadBytes_ += 2 * text.size();
+    makeRoomForStrings(1);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(text)&mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        if (textOf(objects_[slots_[slot] - 1]) == text)
+            return slots_[slot] - 1;
     }
-    return found->second;
+    objects_.push_back({source, {}});
+    slots_[slot] = objects_.size();
+    ++stringCount_;
+    // Text outside ASCII takes two bytes per unit, never more than twice its UTF-8.
+    payloadBytes_ += 2 * text.size();
+    return objects_.size() - 1;
+}
+
+void BinaryPropertyListWriter::makeRoomFor(const Value& container) {
+    std::size_t elements = 0;
+    if (const Array* array = container.arrayIfAny())
+        elements = array->size();
+    else if (const Dictionary* dictionary = container.dictionaryIfAny())
+        elements = 2 * dictionary->size();
+    // Still by doublings, so that many small containers cost no more than growing would.
+    std::size_t needed = objects_.size() + elements;
+    if (needed > objects_.capacity())
+        objects_.reserve(std::max(needed, 2 * objects_.capacity()));
+    makeRoomForStrings(elements);
 }
 
 std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
@@ -99,6 +148,7 @@ std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
         return flattenString(*text, &value);
     std::uint64_t index = objects_.size();
     objects_.push_back({&value, {}});
+    makeRoomFor(value);
     std::vector<std::uint64_t> references;
     if (const Data* data = value.asData())
         payloadBytes_ += data->bytes.size();

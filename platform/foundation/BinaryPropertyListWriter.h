@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -27,7 +26,13 @@ private:
     };
 
     std::uint64_t flatten(const Value& value);
+    // Room for the objects a container's elements may add, made once per container.
+    void makeRoomFor(const Value& container);
     std::uint64_t flattenString(std::string_view text, std::variant<const Value*, std::string_view> source);
+    static std::string_view textOf(const Object& stringObject);
+    // Enough slots for count more strings; grown by doublings.
+    void makeRoomForStrings(std::size_t count);
+    std::size_t freeSlotFor(std::string_view text) const;
     std::string encode() const;
     void encodeObject(std::string& output, const Object& object, std::size_t referenceSize) const;
 
@@ -35,7 +40,10 @@ private:
     // The bytes of the texts and data met while flattening, so that the output is made
     // room for once rather than grown a doubling at a time.
     std::size_t payloadBytes_ = 0;
-    std::unordered_map<std::string_view, std::uint64_t> stringObjects_;
+    // The strings written so far, by the hash of their text: open addressing with linear
+    // probes, each slot 0 or one more than the string's object index.
+    std::vector<std::uint64_t> slots_;
+    std::size_t stringCount_ = 0;
 };
 
 } // namespace foundation

@@ -62,6 +62,57 @@ TEST(PropertyListRoundTrip, BinaryKeepsFractionalDatesAndLongCounts) {
     EXPECT_TRUE(identical(*read, original));
 }
 
+// The trailer's object count: every distinct string once, whatever refers to it.
+std::uint64_t binaryObjectCount(const std::string& bytes) {
+    std::uint64_t count = 0;
+    for (std::size_t index = bytes.size() - 24; index < bytes.size() - 16; ++index)
+        count = count << 8 | static_cast<unsigned char>(bytes[index]);
+    return count;
+}
+
+TEST(PropertyListBinaryWriter, StoresEachDistinctStringOnceAsKeyOrValue) {
+    // Enough strings that the writer's string table grows several times over.
+    constexpr int distinct = 3000;
+    Dictionary names;
+    Array again;
+    for (int index = 0; index < distinct; ++index) {
+        names.set("key" + std::to_string(index), "name" + std::to_string(index % 100));
+        again.append("key" + std::to_string(distinct - 1 - index));
+    }
+    Dictionary original{{"names", names}, {"again", again}, {"name7", "key12"}};
+    std::string bytes = PropertyList::serializeBinary(original);
+    // The root, two containers, the keys, the hundred names and the root's keys that are
+    // not among them.
+    EXPECT_EQ(binaryObjectCount(bytes), 1u + 2 + distinct + 100 + 2);
+    std::optional<Value> read = PropertyList::parseBinary(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(identical(*read, original));
+}
+
+TEST(PropertyListBinaryReader, SingleByteStringsReadAsLatin1AsKeysAndValues) {
+    // {"caf\xE9": "na\xEFve", "plain": "text"} with single-byte (0x5) strings throughout.
+    std::string objects = std::string("bplist00\xD2\x01\x02\x03\x04", 13) +
+                          "\x54"
+                          "caf\xE9" +
+                          "\x55"
+                          "plain" +
+                          "\x55"
+                          "na\xEFve" +
+                          "\x54"
+                          "text";
+    std::string offsets = {8, 13, 18, 24, 30};
+    std::string bytes = objects + offsets + std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') +
+                        "\x05" + std::string(8, '\0') + std::string(7, '\0') +
+                        static_cast<char>(objects.size());
+    std::optional<Value> read = PropertyList::parseBinary(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(identical(*read, Dictionary{{"caf\xC3\xA9", "na\xC3\xAFve"}, {"plain", "text"}}));
+    // A key that is not a string makes the dictionary unreadable.
+    std::string numberKey = bytes;
+    numberKey[13] = '\x10';
+    EXPECT_FALSE(PropertyList::parseBinary(numberKey));
+}
+
 TEST(PropertyListXmlWriter, WritesTheSystemLayout) {
     Dictionary value{
         {"b", Array{true, false, Array{}, Dictionary{}}},
