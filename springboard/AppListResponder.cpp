@@ -6,17 +6,20 @@
 #include "platform/springboard/MainBundle.h"
 #include "platform/springboard/SBApplicationController.h"
 
-#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
 constexpr std::string_view springBoardIdentifier = "com.apple.springboard";
 constexpr std::string_view nameWhenMissing = "Error";
 
+// The excluded identifiers in a form looked up once per application rather than walked.
 bool isExcluded(const std::string& identifier) {
-    const std::vector<std::string>& excluded = excludedIdentifiers();
-    return std::find(excluded.begin(), excluded.end(), identifier) != excluded.end();
+    static const std::unordered_set<std::string_view> excluded(excludedIdentifiers().begin(),
+                                                               excludedIdentifiers().end());
+    return excluded.contains(identifier);
 }
 
 // SpringBoard's controller, found by name as the library does not link against
@@ -31,6 +34,7 @@ foundation::Dictionary appList() {
     std::shared_ptr<SBApplicationController> controller = applicationController();
     if (!controller)
         return {};
+    list.reserve(controller->allApplications().size());
     for (const SBApplication& application : controller->allApplications()) {
         std::string name = application.displayName().value_or(std::string(nameWhenMissing));
         const std::optional<std::string>& identifier = application.bundleIdentifier();
