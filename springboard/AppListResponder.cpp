@@ -44,7 +44,11 @@ foundation::Dictionary appList() {
         list.emplace_back(*identifier, std::move(name));
     }
     // Of two bundles with one identifier, the later stays, as a map's set leaves it.
-    return foundation::Dictionary::fromEntries(std::move(list));
+    foundation::Dictionary answer = foundation::Dictionary::fromEntries(std::move(list));
+    // Nothing changes the answer once built, so whoever keeps a copy of it (the event
+    // journal keeps every post) shares it instead of copying all its entries.
+    answer.freeze();
+    return answer;
 }
 
 } // namespace
