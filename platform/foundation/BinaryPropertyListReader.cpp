@@ -22,13 +22,8 @@ double floatFromBits(std::uint64_t bits) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
 }
 
-// Single-byte strings are ASCII, copied as they are; other bytes are read as Latin-1.
+// Single-byte strings are ASCII; other bytes are read as Latin-1.
 std::string utf8FromLatin1(std::string_view bytes) {
-    bool isAscii = true;
-    for (char character : bytes)
-        isAscii &= static_cast<unsigned char>(character) < 0x80;
-    if (isAscii)
-        return std::string(bytes);
     std::string text;
     text.reserve(bytes.size());
     for (char character : bytes)
@@ -55,6 +50,15 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
         Utf8::append(text, unit);
     }
     return text;
+}
+
+// A big-endian unsigned number of width bytes (1 to 8) at bytes, which the caller has
+// checked lie inside the input.
+std::uint64_t bigEndianAt(const char* bytes, std::uint64_t width) {
+    std::uint64_t number = 0;
+    for (std::uint64_t index = 0; index < width; ++index)
+        number = (number << 8) | static_cast<unsigned char>(bytes[index]);
+    return number;
 }
 
 } // namespace
@@ -91,18 +95,14 @@ std::optional<std::uint64_t> BinaryPropertyListReader::unsignedAt(std::uint64_t 
                                                                   std::uint64_t width) const {
     if (offset > bytes_.size() || bytes_.size() - offset < width)
         return std::nullopt;
-    std::uint64_t number = 0;
-    for (std::uint64_t index = 0; index < width; ++index)
-        number = (number << 8) | static_cast<unsigned char>(bytes_[offset + index]);
-    return number;
+    return bigEndianAt(bytes_.data() + offset, width);
 }
 
-std::optional<std::uint64_t> BinaryPropertyListReader::referenceAt(std::uint64_t start,
-                                                                   std::uint64_t index) const {
-    std::optional<std::uint64_t> reference = unsignedAt(start + index * referenceSize_, referenceSize_);
-    if (!reference || *reference >= objectCount_)
-        return std::nullopt;
-    return reference;
+bool BinaryPropertyListReader::referenceAt(std::uint64_t start, std::uint64_t index,
+                                           std::uint64_t& reference) const {
+    // The container's references were checked to lie inside the object area.
+    reference = bigEndianAt(bytes_.data() + start + index * referenceSize_, referenceSize_);
+    return reference < objectCount_;
 }
 
 bool BinaryPropertyListReader::fits(std::uint64_t start, std::uint64_t count, std::uint64_t width) const {
@@ -130,26 +130,29 @@ bool BinaryPropertyListReader::lengthAt(std::uint8_t marker, std::uint64_t& offs
     return true;
 }
 
-std::optional<std::uint64_t> BinaryPropertyListReader::offsetOf(std::uint64_t reference) {
+bool BinaryPropertyListReader::offsetOf(std::uint64_t reference, std::uint64_t& offset) {
     if (referenceBudget_ == 0)
-        return std::nullopt;
+        return false;
     --referenceBudget_;
-    std::optional<std::uint64_t> offset =
-        unsignedAt(offsetTableStart_ + reference * offsetSize_, offsetSize_);
-    if (!offset || *offset < magic.size() || *offset >= offsetTableStart_)
-        return std::nullopt;
-    return offset;
+    // The trailer was checked to leave room for every object's offset.
+    offset = bigEndianAt(bytes_.data() + offsetTableStart_ + reference * offsetSize_, offsetSize_);
+    return offset >= magic.size() && offset < offsetTableStart_;
 }
 
 std::optional<Value> BinaryPropertyListReader::object(std::uint64_t reference, std::size_t depth) {
-    std::optional<std::uint64_t> offset = offsetOf(reference);
-    if (!offset)
+    std::uint64_t offset;
+    if (!offsetOf(reference, offset))
         return std::nullopt;
-    auto marker = static_cast<std::uint8_t>(bytes_[*offset]);
+    return objectAt(offset, reference, depth);
+}
+
+std::optional<Value> BinaryPropertyListReader::objectAt(std::uint64_t offset, std::uint64_t reference,
+                                                        std::size_t depth) {
+    auto marker = static_cast<std::uint8_t>(bytes_[offset]);
     std::uint8_t kind = marker >> 4;
     if (kind == 0xA || kind == 0xC || kind == 0xD)
-        return container(marker, *offset, reference, depth + 1);
-    return leaf(marker, *offset);
+        return container(marker, offset, reference, depth + 1);
+    return leaf(marker, offset);
 }
 
 std::optional<Value> BinaryPropertyListReader::leaf(std::uint8_t marker, std::uint64_t offset) {
@@ -195,7 +198,9 @@ std::optional<Value> BinaryPropertyListReader::leaf(std::uint8_t marker, std::ui
     }
     case 0x5:
     case 0x6: {
-        std::optional<std::string> string = text(marker, offset);
+        if (std::optional<std::string_view> ascii = asciiText(offset))
+            return Value(*ascii);
+        std::optional<std::string> string = text(offset);
         if (!string)
             return std::nullopt;
         return Value(std::move(*string));
@@ -213,7 +218,23 @@ std::optional<Value> BinaryPropertyListReader::leaf(std::uint8_t marker, std::ui
     }
 }
 
-std::optional<std::string> BinaryPropertyListReader::text(std::uint8_t marker, std::uint64_t offset) const {
+std::optional<std::string_view> BinaryPropertyListReader::asciiText(std::uint64_t offset) const {
+    auto marker = static_cast<std::uint8_t>(bytes_[offset]);
+    std::uint64_t length;
+    std::uint64_t start = offset;
+    if ((marker >> 4) != 0x5 || !lengthAt(marker, start, length) || !fits(start, length, 1))
+        return std::nullopt;
+    std::string_view contents = bytes_.substr(start, length);
+    bool isAscii = true;
+    for (char character : contents)
+        isAscii &= static_cast<unsigned char>(character) < 0x80;
+    return isAscii ? std::optional(contents) : std::nullopt;
+}
+
+std::optional<std::string> BinaryPropertyListReader::text(std::uint64_t offset) const {
+    if (std::optional<std::string_view> ascii = asciiText(offset))
+        return std::string(*ascii);
+    auto marker = static_cast<std::uint8_t>(bytes_[offset]);
     std::uint8_t kind = marker >> 4;
     if (kind != 0x5 && kind != 0x6)
         return std::nullopt;
@@ -246,8 +267,9 @@ std::optional<Value> BinaryPropertyListReader::array(std::uint64_t start, std::u
     Array::Storage items;
     items.reserve(count);
     for (std::uint64_t index = 0; index < count; ++index) {
-        std::optional<std::uint64_t> reference = referenceAt(start, index);
-        std::optional<Value> item = reference ? object(*reference, depth) : std::nullopt;
+        std::uint64_t reference;
+        std::optional<Value> item =
+            referenceAt(start, index, reference) ? object(reference, depth) : std::nullopt;
         if (!item)
             return std::nullopt;
         items.push_back(std::move(*item));
@@ -260,16 +282,20 @@ std::optional<Value> BinaryPropertyListReader::dictionary(std::uint64_t start, s
     Dictionary::Storage entries;
     entries.reserve(count);
     for (std::uint64_t index = 0; index < count; ++index) {
-        std::optional<std::uint64_t> keyReference = referenceAt(start, index);
-        std::optional<std::uint64_t> valueReference = referenceAt(start, count + index);
-        if (!keyReference || !valueReference)
+        std::uint64_t keyReference, valueReference, keyOffset, valueOffset;
+        if (!referenceAt(start, index, keyReference) || !referenceAt(start, count + index, valueReference) ||
+            !offsetOf(keyReference, keyOffset))
             return std::nullopt;
-        std::optional<std::uint64_t> keyOffset = offsetOf(*keyReference);
-        std::optional<std::string> key =
-            keyOffset ? text(static_cast<std::uint8_t>(bytes_[*keyOffset]), *keyOffset) : std::nullopt;
-        if (!key)
+        std::optional<std::string> key = text(keyOffset);
+        if (!key || !offsetOf(valueReference, valueOffset))
             return std::nullopt;
-        std::optional<Value> item = object(*valueReference, depth);
+        // Plain text, by far the most common value, is made where the entry lies.
+        if (std::optional<std::string_view> ascii = asciiText(valueOffset)) {
+            entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(*key)),
+                                 std::forward_as_tuple(*ascii));
+            continue;
+        }
+        std::optional<Value> item = objectAt(valueOffset, valueReference, depth);
         if (!item)
             return std::nullopt;
         entries.emplace_back(std::move(*key), std::move(*item));

@@ -23,12 +23,17 @@ private:
     BinaryPropertyListReader(std::string_view bytes, std::size_t maxDepth);
 
     bool readTrailer();
-    // Where the referenced object starts; each call spends one of the budget's references.
-    std::optional<std::uint64_t> offsetOf(std::uint64_t reference);
+    // Where the referenced object (below the object count) starts; each call spends one
+    // of the budget's references.
+    bool offsetOf(std::uint64_t reference, std::uint64_t& offset);
     std::optional<Value> object(std::uint64_t reference, std::size_t depth);
+    std::optional<Value> objectAt(std::uint64_t offset, std::uint64_t reference, std::size_t depth);
     std::optional<Value> leaf(std::uint8_t marker, std::uint64_t offset);
     // The string object at offset as UTF-8; nullopt for any other object.
-    std::optional<std::string> text(std::uint8_t marker, std::uint64_t offset) const;
+    std::optional<std::string> text(std::uint64_t offset) const;
+    // The bytes of a single-byte string object at offset that is all ASCII, as they lie in
+    // the input; nullopt for any other object.
+    std::optional<std::string_view> asciiText(std::uint64_t offset) const;
     std::optional<Value> container(std::uint8_t marker, std::uint64_t offset, std::uint64_t reference,
                                    std::size_t depth);
     std::optional<Value> array(std::uint64_t start, std::uint64_t count, std::size_t depth);
@@ -36,7 +41,8 @@ private:
 
     // A big-endian unsigned number of `width` bytes (1 to 8) at `offset`.
     std::optional<std::uint64_t> unsignedAt(std::uint64_t offset, std::uint64_t width) const;
-    std::optional<std::uint64_t> referenceAt(std::uint64_t start, std::uint64_t index) const;
+    // A reference of a container whose reference block was checked with fits().
+    bool referenceAt(std::uint64_t start, std::uint64_t index, std::uint64_t& reference) const;
     // An object's element or byte count and where its contents start.
     bool lengthAt(std::uint8_t marker, std::uint64_t& offset, std::uint64_t& length) const;
     // True when `count` items of `width` bytes from `start` lie inside the object area.
