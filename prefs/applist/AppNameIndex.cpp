@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <unicode/coll.h>
@@ -70,9 +71,47 @@ AppNameIndex::Identifiers noIdentifiers() {
     return none;
 }
 
+using Length = std::uint32_t;
+
+void appendSigned(std::string& signature, std::string_view text) {
+    auto length = static_cast<Length>(text.size());
+    signature.append(reinterpret_cast<const char*>(&length), sizeof length);
+    signature.append(text);
+}
+
+// True, and rest moved past it, when rest starts with text as appendSigned wrote it.
+bool takeSigned(std::string_view& rest, std::string_view text) {
+    Length length;
+    if (rest.size() < sizeof length + text.size())
+        return false;
+    std::memcpy(&length, rest.data(), sizeof length);
+    if (length != text.size() || rest.substr(sizeof length, text.size()) != text)
+        return false;
+    rest.remove_prefix(sizeof length + text.size());
+    return true;
+}
+
+std::optional<std::string> signatureOf(const foundation::Dictionary::Storage& contents) {
+    std::size_t size = 0;
+    for (const auto& [identifier, name] : contents) {
+        const std::string* text = name.asString();
+        if (text == nullptr || identifier.size() > UINT32_MAX || text->size() > UINT32_MAX)
+            return std::nullopt;
+        size += 2 * sizeof(Length) + identifier.size() + text->size();
+    }
+    std::string signature;
+    signature.reserve(size);
+    for (const auto& [identifier, name] : contents) {
+        appendSigned(signature, identifier);
+        appendSigned(signature, *name.asString());
+    }
+    return signature;
+}
+
 } // namespace
 
-AppNameIndex::AppNameIndex() : table_(std::make_shared<const Table>(Table{{}, {}, noIdentifiers()})) {}
+AppNameIndex::AppNameIndex()
+    : table_(std::make_shared<const Table>(Table{{}, {}, noIdentifiers(), std::nullopt})) {}
 
 AppNameIndex::AppNameIndex(const foundation::Dictionary& appList) : indexedList_(appList) {
     thread_local std::shared_ptr<const Table> last;
@@ -118,19 +157,21 @@ std::shared_ptr<const AppNameIndex::Table> AppNameIndex::build(const foundation:
         identifiers->push_back(table->entries.back().identifier);
     }
     table->identifiers = std::move(identifiers);
+    table->signature = signatureOf(contents);
     return table;
 }
 
 bool AppNameIndex::holdsExactly(const Table& table, const foundation::Dictionary& list) {
     const foundation::Dictionary::Storage& contents = list.contents();
-    if (contents.size() != table.byIdentifier.size())
+    if (!table.signature || contents.size() != table.byIdentifier.size())
         return false;
-    for (std::size_t index = 0; index < contents.size(); ++index) {
-        const Entry& entry = table.entries[table.byIdentifier[index]];
-        if (entry.identifier != contents[index].first || !entry.name.isIdenticalTo(contents[index].second))
+    std::string_view rest = *table.signature;
+    for (const auto& [identifier, name] : contents) {
+        const std::string* text = name.asString();
+        if (text == nullptr || !takeSigned(rest, identifier) || !takeSigned(rest, *text))
             return false;
     }
-    return true;
+    return rest.empty();
 }
 
 std::optional<std::uint32_t> AppNameIndex::positionOf(const Table& table, const std::string& identifier,

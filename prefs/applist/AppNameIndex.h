@@ -55,6 +55,9 @@ private:
         // Positions in entries, in identifier order (the list's own order).
         std::vector<std::uint32_t> byIdentifier;
         Identifiers identifiers;
+        // Every identifier and name in identifier order, each after its length, in one
+        // block that a list is compared with from end to end; nullopt when a name is not text.
+        std::optional<std::string> signature;
     };
 
     // The table of list; reused is the table whose keys may be taken over.
