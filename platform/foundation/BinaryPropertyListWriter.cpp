@@ -19,9 +19,27 @@ std::size_t bytesFor(std::uint64_t number) {
     return width;
 }
 
+void writeBigEndian(char* bytes, std::uint64_t number, std::size_t width) {
+    for (std::size_t index = width; index-- > 0; number >>= 8)
+        bytes[index] = static_cast<char>(number);
+}
+
 void appendBigEndian(std::string& output, std::uint64_t number, std::size_t width) {
-    for (std::size_t index = width; index-- > 0;)
-        output.push_back(static_cast<char>(number >> (8 * index)));
+    char bytes[8];
+    writeBigEndian(bytes, number, width);
+    output.append(bytes, width);
+}
+
+// Numbers of one width, written as one block: a large container's references, the
+// offset table.
+void appendBigEndians(std::string& output, const std::vector<std::uint64_t>& numbers, std::size_t width) {
+    std::size_t start = output.size();
+    output.resize(start + numbers.size() * width);
+    char* cursor = output.data() + start;
+    for (std::uint64_t number : numbers) {
+        writeBigEndian(cursor, number, width);
+        cursor += width;
+    }
 }
 
 // Non-negative integers take 1, 2, 4 or 8 bytes; negative ones always 8.
@@ -203,8 +221,7 @@ void BinaryPropertyListWriter::encodeObject(std::string& output, const Object& o
         bool isArray = value.type() == Value::Type::Array;
         appendMarker(output, isArray ? 0xA : 0xD,
                      isArray ? object.references.size() : object.references.size() / 2);
-        for (std::uint64_t reference : object.references)
-            appendBigEndian(output, reference, referenceSize);
+        appendBigEndians(output, object.references, referenceSize);
         return;
     }
     }
@@ -224,8 +241,7 @@ std::string BinaryPropertyListWriter::encode() const {
     }
     std::uint64_t offsetTableStart = output.size();
     std::size_t offsetSize = bytesFor(offsets.back());
-    for (std::uint64_t offset : offsets)
-        appendBigEndian(output, offset, offsetSize);
+    appendBigEndians(output, offsets, offsetSize);
     // Trailer: five unused bytes, the sort version, both sizes, then the object count,
     // the root object and where the offset table starts.
     output.append(6, '\0');
