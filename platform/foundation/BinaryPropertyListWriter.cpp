@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 namespace foundation {
 
@@ -32,7 +33,7 @@ void appendBigEndian(std::string& output, std::uint64_t number, std::size_t widt
 
 // Numbers of one width, written as one block: a large container's references, the
 // offset table.
-void appendBigEndians(std::string& output, const std::vector<std::uint64_t>& numbers, std::size_t width) {
+void appendBigEndians(std::string& output, std::span<const std::uint64_t> numbers, std::size_t width) {
     std::size_t start = output.size();
     output.resize(start + numbers.size() * width);
     char* cursor = output.data() + start;
@@ -140,7 +141,7 @@ std::uint64_t BinaryPropertyListWriter::flattenString(std::string_view text,
         if (textOf(objects_[slots_[slot] - 1]) == text)
             return slots_[slot] - 1;
     }
-    objects_.push_back({source, {}});
+    objects_.push_back({source, 0});
     slots_[slot] = objects_.size();
     ++stringCount_;
     // Text outside ASCII takes two bytes per unit, never more than twice its UTF-8.
@@ -165,25 +166,25 @@ std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
     if (const std::string* text = value.asString())
         return flattenString(*text, &value);
     std::uint64_t index = objects_.size();
-    objects_.push_back({&value, {}});
+    // A container's block of references is laid out before its elements add theirs.
+    std::size_t first = references_.size();
+    objects_.push_back({&value, first});
     makeRoomFor(value);
-    std::vector<std::uint64_t> references;
     if (const Data* data = value.asData())
         payloadBytes_ += data->bytes.size();
     if (const Array* array = value.arrayIfAny()) {
-        references.reserve(array->size());
-        for (const Value& item : array->contents())
-            references.push_back(flatten(item));
+        references_.resize(first + array->size());
+        for (std::size_t position = 0; const Value& item : array->contents())
+            references_[first + position++] = flatten(item);
     } else if (const Dictionary* dictionary = value.dictionaryIfAny()) {
-        references.resize(2 * dictionary->size());
-        std::size_t position = 0;
+        references_.resize(first + 2 * dictionary->size());
+        std::size_t position = first;
         for (const auto& [key, item] : dictionary->contents()) {
-            references[position] = flattenString(key, std::string_view(key));
-            references[dictionary->size() + position] = flatten(item);
+            references_[position] = flattenString(key, std::string_view(key));
+            references_[dictionary->size() + position] = flatten(item);
             ++position;
         }
     }
-    objects_[index].references = std::move(references);
     return index;
 }
 
@@ -219,9 +220,11 @@ void BinaryPropertyListWriter::encodeObject(std::string& output, const Object& o
     case Value::Type::Array:
     case Value::Type::Dictionary: {
         bool isArray = value.type() == Value::Type::Array;
-        appendMarker(output, isArray ? 0xA : 0xD,
-                     isArray ? object.references.size() : object.references.size() / 2);
-        appendBigEndians(output, object.references, referenceSize);
+        std::size_t count = isArray ? value.arrayIfAny()->size() : value.dictionaryIfAny()->size();
+        appendMarker(output, isArray ? 0xA : 0xD, count);
+        appendBigEndians(output,
+                         std::span(references_).subspan(object.firstReference, isArray ? count : 2 * count),
+                         referenceSize);
         return;
     }
     }

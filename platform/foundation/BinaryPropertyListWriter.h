@@ -21,8 +21,9 @@ private:
     struct Object {
         // A value, or a dictionary key (a string of its own).
         std::variant<const Value*, std::string_view> source;
-        // A container's references: an array's items, or a dictionary's keys then values.
-        std::vector<std::uint64_t> references;
+        // Where a container's references start in references_: an array's items, or a
+        // dictionary's keys then values.
+        std::size_t firstReference;
     };
 
     std::uint64_t flatten(const Value& value);
@@ -37,6 +38,7 @@ private:
     void encodeObject(std::string& output, const Object& object, std::size_t referenceSize) const;
 
     std::vector<Object> objects_;
+    std::vector<std::uint64_t> references_;
     // The bytes of the texts and data met while flattening, so that the output is made
     // room for once rather than grown a doubling at a time.
     std::size_t payloadBytes_ = 0;
