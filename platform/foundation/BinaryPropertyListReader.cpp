@@ -37,7 +37,8 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
         return static_cast<unsigned char>(bytes[index]) << 8 | static_cast<unsigned char>(bytes[index + 1]);
     };
     std::string text;
-    text.reserve(bytes.size());
+    // A unit takes at most three bytes of UTF-8, a pair of units four.
+    text.reserve(bytes.size() / 2 * 3);
     for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
         char32_t unit = unitAt(index);
         if (unit >= 0xD800 && unit <= 0xDBFF && index + 3 < bytes.size()) {

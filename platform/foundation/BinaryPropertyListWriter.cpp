@@ -74,20 +74,28 @@ void appendString(std::string& output, std::string_view text) {
         output.append(text);
         return;
     }
-    std::vector<char16_t> units;
+    // Counted first, so that the units are written straight into the output.
+    std::size_t unitCount = 0;
+    for (std::size_t index = 0; index < text.size();)
+        unitCount += Utf8::next(text, index) >= 0x10000 ? 2 : 1;
+    appendMarker(output, 0x6, unitCount);
+    std::size_t start = output.size();
+    output.resize(start + 2 * unitCount);
+    char* cursor = output.data() + start;
+    auto writeUnit = [&cursor](char32_t unit) {
+        writeBigEndian(cursor, unit, 2);
+        cursor += 2;
+    };
     for (std::size_t index = 0; index < text.size();) {
         char32_t codePoint = Utf8::next(text, index);
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+            writeUnit(0xD800 + (codePoint >> 10));
+            writeUnit(0xDC00 + (codePoint & 0x3FF));
         } else {
-            units.push_back(static_cast<char16_t>(codePoint));
+            writeUnit(codePoint);
         }
     }
-    appendMarker(output, 0x6, units.size());
-    for (char16_t unit : units)
-        appendBigEndian(output, unit, 2);
 }
 
 void appendDouble(std::string& output, std::uint8_t marker, double number) {
