@@ -124,33 +124,32 @@ void BinaryPropertyListWriter::makeRoomForStrings(std::size_t count) {
         size *= 2;
     if (size == slots_.size())
         return;
-    std::vector<std::uint64_t> held = std::move(slots_);
-    slots_.assign(size, 0);
-    for (std::uint64_t object : held) {
-        if (object != 0)
-            slots_[freeSlotFor(textOf(objects_[object - 1]))] = object;
+    std::vector<Slot> held = std::move(slots_);
+    slots_.assign(size, Slot{});
+    std::size_t mask = size - 1;
+    for (const Slot& taken : held) {
+        if (taken.object == 0)
+            continue;
+        std::size_t slot = taken.hash & mask;
+        while (slots_[slot].object != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = taken;
     }
-}
-
-std::size_t BinaryPropertyListWriter::freeSlotFor(std::string_view text) const {
-    std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(text)&mask;
-    while (slots_[slot] != 0)
-        slot = (slot + 1) & mask;
-    return slot;
 }
 
 std::uint64_t BinaryPropertyListWriter::flattenString(std::string_view text,
                                                       std::variant<const Value*, std::string_view> source) {
     makeRoomForStrings(1);
+    auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
     std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(text)&mask;
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-        if (textOf(objects_[slots_[slot] - 1]) == text)
-            return slots_[slot] - 1;
+    std::size_t slot = hash & mask;
+    // The hash kept in each slot spares looking at the strings of most other slots.
+    for (; slots_[slot].object != 0; slot = (slot + 1) & mask) {
+        if (slots_[slot].hash == hash && textOf(objects_[slots_[slot].object - 1]) == text)
+            return slots_[slot].object - 1;
     }
     objects_.push_back({source, 0});
-    slots_[slot] = objects_.size();
+    slots_[slot] = {hash, static_cast<std::uint32_t>(objects_.size())};
     ++stringCount_;
     // Text outside ASCII takes two bytes per unit, never more than twice its UTF-8.
     payloadBytes_ += 2 * text.size();

@@ -33,7 +33,6 @@ private:
     static std::string_view textOf(const Object& stringObject);
     // Enough slots for count more strings; grown by doublings.
     void makeRoomForStrings(std::size_t count);
-    std::size_t freeSlotFor(std::string_view text) const;
     std::string encode() const;
     void encodeObject(std::string& output, const Object& object, std::size_t referenceSize) const;
 
@@ -42,9 +41,15 @@ private:
     // The bytes of the texts and data met while flattening, so that the output is made
     // room for once rather than grown a doubling at a time.
     std::size_t payloadBytes_ = 0;
-    // The strings written so far, by the hash of their text: open addressing with linear
-    // probes, each slot 0 or one more than the string's object index.
-    std::vector<std::uint64_t> slots_;
+    // A string written so far, by the hash of its text. Object indexes fit 32 bits: a tree
+    // of four billion objects would not fit in memory.
+    struct Slot {
+        std::uint32_t hash = 0;
+        // One more than the string's object index; 0 for a free slot.
+        std::uint32_t object = 0;
+    };
+    // Open addressing with linear probes.
+    std::vector<Slot> slots_;
     std::size_t stringCount_ = 0;
 };
 
