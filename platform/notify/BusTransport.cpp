@@ -28,14 +28,15 @@ void appendBytes(sdbus::Message& message, const std::string& bytes) {
         throw sdbus::createError(-result, "cannot append the user info");
 }
 
-// Reads an "ay" argument; false when it is missing, of another type or over the cap.
-bool readBytes(sdbus::Message& message, std::string& bytes) {
+// Reads an "ay" argument where it lies in the message, so bytes are valid while the
+// message lives; false when it is missing, of another type or over the cap.
+bool readBytes(sdbus::Message& message, std::string_view& bytes) {
     const void* data = nullptr;
     std::size_t size = 0;
     if (sd_bus_message_read_array(sdBusMessageOf(message), 'y', &data, &size) < 0 ||
         size > Envelope::maxUserInfoBytes)
         return false;
-    bytes.assign(static_cast<const char*>(data), size);
+    bytes = std::string_view(static_cast<const char*>(data), size);
     return true;
 }
 
@@ -58,7 +59,8 @@ bool atEnd(sdbus::Message& message) {
     return type.empty() || type[0] == '\0';
 }
 
-bool readArguments(sdbus::Message& signal, Envelope& envelope) {
+// Every argument but the user info, which is left in the signal (see readBytes).
+bool readArguments(sdbus::Message& signal, Envelope& envelope, std::string_view& userInfo) {
     auto member = signal.getMemberName();
     if (member == BusTransport::darwinSignal) {
         envelope.kind = Envelope::Kind::Darwin;
@@ -68,7 +70,7 @@ bool readArguments(sdbus::Message& signal, Envelope& envelope) {
         envelope.kind = Envelope::Kind::Distributed;
         std::string object;
         bool hasObject = false;
-        if (!readValues(signal, envelope.name, object, hasObject) || !readBytes(signal, envelope.userInfo) ||
+        if (!readValues(signal, envelope.name, object, hasObject) || !readBytes(signal, userInfo) ||
             !readValues(signal, envelope.deliverImmediately))
             return false;
         if (hasObject)
@@ -77,7 +79,7 @@ bool readArguments(sdbus::Message& signal, Envelope& envelope) {
     }
     if (member == BusTransport::messageSignal) {
         envelope.kind = Envelope::Kind::Message;
-        return readValues(signal, envelope.center, envelope.name) && readBytes(signal, envelope.userInfo);
+        return readValues(signal, envelope.center, envelope.name) && readBytes(signal, userInfo);
     }
     return false;
 }
@@ -162,9 +164,17 @@ BusTransport::~BusTransport() {
 }
 
 std::optional<Envelope> BusTransport::decode(sdbus::Message& signal) {
+    std::string_view userInfo;
+    auto envelope = decodeInPlace(signal, userInfo);
+    if (envelope)
+        envelope->userInfo.assign(userInfo);
+    return envelope;
+}
+
+std::optional<Envelope> BusTransport::decodeInPlace(sdbus::Message& signal, std::string_view& userInfo) {
     try {
         Envelope envelope;
-        if (!readArguments(signal, envelope) || !atEnd(signal))
+        if (!readArguments(signal, envelope, userInfo) || !atEnd(signal))
             return std::nullopt;
         return envelope;
     } catch (const sdbus::Error&) {
@@ -190,11 +200,15 @@ void BusTransport::send(const Envelope& envelope) {
 }
 
 void BusTransport::receive(sdbus::Message& signal) {
-    auto envelope = decode(signal);
-    if (!envelope)
+    std::string_view bytes;
+    auto envelope = decodeInPlace(signal, bytes);
+    // Parsed where the bytes lie: a large user info is not copied out of the message first.
+    auto userInfo = envelope ? Envelope::decodeUserInfo(bytes) : std::nullopt;
+    if (!userInfo)
         return;
     // Delivered from a task of its own, so a callback may even replace the transport.
-    foundation::RunLoop::main().post([envelope = std::move(*envelope)] { deliver(envelope); });
+    foundation::RunLoop::main().post(
+        [envelope = std::move(*envelope), userInfo = std::move(*userInfo)] { deliver(envelope, userInfo); });
 }
 
 void BusTransport::processPending() {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
+#include <string_view>
 
 namespace notify {
 
@@ -49,6 +50,8 @@ protected:
 
 private:
     explicit BusTransport(std::unique_ptr<sdbus::IConnection> connection);
+    // As decode, the user info left where it lies in signal (valid while signal lives).
+    static std::optional<Envelope> decodeInPlace(sdbus::Message& signal, std::string_view& userInfo);
     void receive(sdbus::Message& signal);
     void processPending();
     void updatePolling();

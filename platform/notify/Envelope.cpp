@@ -41,11 +41,15 @@ std::string Envelope::encodeUserInfo(const std::optional<foundation::Dictionary>
 }
 
 std::optional<foundation::Dictionary> Envelope::decodedUserInfo() const {
-    if (userInfo.empty())
+    return decodeUserInfo(userInfo);
+}
+
+std::optional<foundation::Dictionary> Envelope::decodeUserInfo(std::string_view bytes) {
+    if (bytes.empty())
         return foundation::Dictionary{};
-    if (userInfo.size() > maxUserInfoBytes)
+    if (bytes.size() > maxUserInfoBytes)
         return std::nullopt;
-    auto value = foundation::PropertyList::parseBinary(userInfo);
+    auto value = foundation::PropertyList::parseBinary(bytes);
     if (!value)
         return std::nullopt;
     return value->asDictionary();

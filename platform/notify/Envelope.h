@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace notify {
 
@@ -37,6 +38,8 @@ struct Envelope {
     // The user info as a dictionary (empty when there is none); nullopt when the bytes
     // are over the cap, not a binary property list, or not a dictionary.
     std::optional<foundation::Dictionary> decodedUserInfo() const;
+    // The same for user info bytes that lie elsewhere (in a message that arrived).
+    static std::optional<foundation::Dictionary> decodeUserInfo(std::string_view bytes);
 };
 
 } // namespace notify

@@ -91,17 +91,25 @@ void NotificationTransport::broadcast(Envelope envelope) {
 }
 
 void NotificationTransport::deliver(const Envelope& envelope) {
-    if (envelope.kind == Envelope::Kind::Darwin) {
+    // A Darwin notification carries no user info.
+    auto userInfo =
+        envelope.kind == Envelope::Kind::Darwin ? foundation::Dictionary{} : envelope.decodedUserInfo();
+    if (userInfo)
+        deliver(envelope, *userInfo);
+}
+
+void NotificationTransport::deliver(const Envelope& envelope, const foundation::Dictionary& userInfo) {
+    switch (envelope.kind) {
+    case Envelope::Kind::Darwin:
         DarwinNotificationCenter::shared().deliver(envelope.name);
-        return;
+        break;
+    case Envelope::Kind::Distributed:
+        DistributedNotificationCenter::defaultCenter().deliver(envelope.name, envelope.object, userInfo);
+        break;
+    case Envelope::Kind::Message:
+        CPDistributedMessagingCenter::deliver(envelope.center, envelope.name, userInfo);
+        break;
     }
-    auto userInfo = envelope.decodedUserInfo();
-    if (!userInfo)
-        return;
-    if (envelope.kind == Envelope::Kind::Distributed)
-        DistributedNotificationCenter::defaultCenter().deliver(envelope.name, envelope.object, *userInfo);
-    else
-        CPDistributedMessagingCenter::deliver(envelope.center, envelope.name, *userInfo);
 }
 
 } // namespace notify

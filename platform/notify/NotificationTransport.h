@@ -33,6 +33,8 @@ public:
     // Hands an envelope that arrived to this process's centres; a malformed one (user
     // info that is not a dictionary in a binary property list) is dropped.
     static void deliver(const Envelope& envelope);
+    // The same for an envelope whose user info was decoded already (its bytes unused).
+    static void deliver(const Envelope& envelope, const foundation::Dictionary& userInfo);
 
 protected:
     NotificationTransport() = default;
