@@ -7,6 +7,7 @@
 // deep copy of it costs only what is used of the copy.
 
 #include "platform/foundation/ContainerNode.h"
+#include "platform/foundation/DataBytes.h"
 
 #include <compare>
 #include <concepts>
@@ -30,7 +31,7 @@ struct Date {
 };
 
 struct Data {
-    std::vector<std::uint8_t> bytes;
+    DataBytes bytes;
     bool operator==(const Data&) const = default;
 };
 

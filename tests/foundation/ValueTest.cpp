@@ -68,6 +68,32 @@ TEST(Value, ADeepCopyOfAFrozenTreeIsItsOwnerAlone) {
     EXPECT_TRUE(partly.frozenCopy().array("Enabled")->isSameObject(*frozen.array("Enabled")));
 }
 
+// Recorded user info keeps the bytes that were posted: copies share them, and a change
+// to one copy is seen by no other.
+TEST(Value, DataCopiesShareTheirBytesUntilOneIsChanged) {
+    Data posted{std::vector<std::uint8_t>(600 * 1024, 0x5a)};
+    Dictionary userInfo{{"payload", posted}};
+    Dictionary recorded = userInfo.deepCopy();
+    EXPECT_EQ(recorded.find("payload")->asData()->bytes.data(), posted.bytes.data());
+
+    Data changed = posted;
+    changed.bytes.push_back(1);
+    EXPECT_EQ(changed.bytes.size(), posted.bytes.size() + 1);
+    EXPECT_EQ(posted.bytes.size(), 600u * 1024);
+    EXPECT_EQ(*recorded.find("payload")->asData(), posted);
+    EXPECT_NE(changed, posted);
+
+    Data grown;
+    grown.bytes.push_back(7);
+    grown.bytes.push_back(8);
+    std::string text = "\x07\x08";
+    for (const Data& same :
+         {Data{{7, 8}}, Data{std::vector<std::uint8_t>{7, 8}}, Data{{text.begin(), text.end()}}})
+        EXPECT_EQ(grown, same);
+    EXPECT_EQ(Data{}, Data{std::vector<std::uint8_t>{}});
+    EXPECT_TRUE(Data{}.bytes.empty());
+}
+
 TEST(Value, TypedLookupTreatsWrongTypesAsAbsent) {
     Dictionary document{{"Enabled", "not a list"}, {"Disabled", Array{}}, {"name", 3}};
     EXPECT_FALSE(document.array("Enabled"));
