@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ public:
 
     // The newest events kept; older ones are forgotten, so a long run stays bounded.
     static constexpr std::size_t capacity = 10000;
+    // Details at least this large (an app list, a preset) are kept only for the newest
+    // few such events; older ones keep a note instead, so that the bound holds in bytes
+    // too. Listeners always hear the whole details.
+    static constexpr std::size_t largeDetailsBytes = 16 * 1024;
+    static constexpr std::size_t largeEventsKept = 16;
+    // At least as many bytes as the details hold as text, counted only until `enough`: the
+    // texts and keys as they are, data in base64.
+    static std::size_t detailsBytesAtLeast(const Dictionary& details, std::size_t enough);
 
     static Recorder& shared();
 
@@ -76,9 +85,19 @@ public:
     void removeListener(int listener);
 
 private:
+    // Where an event lies in the ring.
+    struct Place {
+        std::uint64_t sequence;
+        std::size_t index;
+    };
+    // Keeps the large details at place, and returns the details let go to keep the bound.
+    Dictionary keepLargeDetails(Place place) VELMO_REQUIRES(mutex_);
+
     mutable Mutex mutex_;
     std::vector<RecordedEvent> events_ VELMO_GUARDED_BY(mutex_); // a ring of at most capacity events
     std::size_t oldest_ VELMO_GUARDED_BY(mutex_) = 0; // index of the oldest event once the ring is full
+    // Where the events with large details still kept lie in the ring, oldest first.
+    std::deque<Place> largeEvents_ VELMO_GUARDED_BY(mutex_);
     std::vector<std::pair<int, Listener>> listeners_ VELMO_GUARDED_BY(mutex_);
     std::uint64_t nextSequence_ VELMO_GUARDED_BY(mutex_) = 1;
     std::string processName_ VELMO_GUARDED_BY(mutex_);

@@ -17,34 +17,10 @@ std::optional<std::int64_t> integerIn(const Dictionary& dictionary, std::string_
     return value ? value->asInteger() : std::nullopt;
 }
 
-// At least as many bytes as the details' journal line holds, counted only until `enough`:
-// the texts and keys as they are, data in base64.
-std::size_t bytesAtLeast(const foundation::Value& value, std::size_t enough) {
-    if (const std::string* text = value.asString())
-        return text->size();
-    if (const foundation::Data* data = value.asData())
-        return data->bytes.size() / 3 * 4;
-    std::size_t bytes = 1;
-    if (const foundation::Array* array = value.arrayIfAny()) {
-        for (const foundation::Value& element : array->contents()) {
-            if (bytes >= enough)
-                break;
-            bytes += bytesAtLeast(element, enough - bytes);
-        }
-    } else if (const foundation::Dictionary* dictionary = value.dictionaryIfAny()) {
-        for (const auto& [key, element] : dictionary->contents()) {
-            if (bytes >= enough)
-                break;
-            bytes += key.size() + bytesAtLeast(element, enough - bytes);
-        }
-    }
-    return bytes;
-}
-
 // Details the journal would not keep are not sent: a large user info (an app list, a
 // preset) would cross the bus again for nothing.
 Dictionary detailsForTheJournal(const Dictionary& details) {
-    if (bytesAtLeast(foundation::Value(details), JournalRelay::largestDetails) < JournalRelay::largestDetails)
+    if (Recorder::detailsBytesAtLeast(details, JournalRelay::largestDetails) < JournalRelay::largestDetails)
         return details;
     return Dictionary{{"elided", "over " + std::to_string(JournalRelay::largestDetails) +
                                      " bytes of details, too large to keep"}};

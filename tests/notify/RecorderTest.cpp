@@ -43,6 +43,48 @@ TEST(Recorder, KeepsACopyOfTheDetails) {
     EXPECT_EQ(recorder.events()[0].details, (Dictionary{{"arguments", foundation::Array{"killall", "-9"}}}));
 }
 
+TEST(Recorder, KeepsLargeDetailsOnlyForTheNewestFewWhileListenersHearThemWhole) {
+    Recorder recorder;
+    const std::string large(Recorder::largeDetailsBytes, 'x');
+    const foundation::Data largeData{std::vector<std::uint8_t>(Recorder::largeDetailsBytes, 7)};
+    std::size_t heardWhole = 0;
+    recorder.addListener([&](const foundation::RecordedEvent& event) {
+        heardWhole += event.details.contains("userInfo") || event.details.contains("after");
+    });
+    const std::size_t largeCount = Recorder::largeEventsKept + 4;
+    for (std::size_t index = 0; index < largeCount; ++index) {
+        recorder.record(Recorder::kindSound, "small " + std::to_string(index), Dictionary{{"volume", 0.5}});
+        if (index % 2)
+            recorder.record(Recorder::kindDistributedNotification, "large",
+                            Dictionary{{"userInfo", Dictionary{{"list", foundation::Array{large}}}}});
+        else
+            recorder.record(Recorder::kindFileWritten, "large", Dictionary{{"after", largeData}});
+    }
+    EXPECT_EQ(heardWhole, largeCount);
+
+    std::vector<foundation::RecordedEvent> events = recorder.events();
+    ASSERT_EQ(events.size(), 2 * largeCount);
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        const foundation::RecordedEvent& event = events[index];
+        SCOPED_TRACE(index);
+        if (event.name != "large") {
+            EXPECT_EQ(event.details, (Dictionary{{"volume", 0.5}})) << "small details always stay";
+            continue;
+        }
+        bool newest = index / 2 >= largeCount - Recorder::largeEventsKept;
+        EXPECT_EQ(event.details.contains("elided"), !newest);
+        kept += !event.details.contains("elided");
+    }
+    EXPECT_EQ(kept, Recorder::largeEventsKept);
+
+    // Once the ring has dropped the oldest events, the bound still holds.
+    for (std::size_t index = 0; index < Recorder::capacity; ++index)
+        recorder.record(Recorder::kindSound, "filler");
+    recorder.record(Recorder::kindMessage, "large", Dictionary{{"userInfo", large}});
+    EXPECT_EQ(recorder.events().back().details.string("userInfo"), large);
+}
+
 TEST(Recorder, ListenersRunOutsideTheLockUntilRemoved) {
     Recorder recorder;
     std::vector<std::string> heard;
