@@ -12,6 +12,7 @@
 #include "bench/support/GeneratedDevice.h"
 #include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/NotificationTransport.h"
 #include "platform/notify/PrivateBus.h"
@@ -227,6 +228,8 @@ int runExchanges(const std::string& busAddress) {
 } // namespace
 
 int main() {
+    // As the Settings host, whose picker this process plays.
+    foundation::FreedMemory::keepForReuse();
     int status = 0;
     {
         testsupport::TemporaryFolder busFolder;

@@ -4,6 +4,7 @@
 
 #include "bench/support/BareSignalRoundTrip.h"
 #include "bench/support/Figure.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notify/DistributedNotificationCenter.h"
 #include "platform/notify/NotificationTransport.h"
@@ -118,6 +119,8 @@ template <typename Requester> double medianMicroseconds(Requester& requester, st
 } // namespace
 
 int main() {
+    // Both sides use freed memory as the device's hosts do.
+    foundation::FreedMemory::keepForReuse();
     std::string pattern = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         return 1;

@@ -14,6 +14,7 @@
 #include "hosts/settings/SettingsApp.h"
 #include "hosts/settings/SettingsListController.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/PropertyListFile.h"
 #include "platform/preferences/PSListController.h"
@@ -179,8 +180,10 @@ std::optional<bench::MedianReporter::Goal> goalOf(const std::string& name) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // As the Settings host does, a file just written is confirmed in the background.
+    // As the Settings host does, a file just written is confirmed in the background, and
+    // freed memory is kept for reuse.
     foundation::PropertyListCache::shared().confirmInBackground();
+    foundation::FreedMemory::keepForReuse();
     bench::MedianReporter reporter("panes: ", &goalOf);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

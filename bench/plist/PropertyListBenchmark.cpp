@@ -6,6 +6,7 @@
 #include "bench/support/Figure.h"
 #include "bench/support/MainPreferenceFile.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/PropertyListFile.h"
@@ -257,6 +258,9 @@ void reportFigures(std::map<std::string, double>& ms, const std::optional<Python
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every figure, the peak memory too, is of a process that keeps freed memory for reuse,
+    // as the Settings host does; libplist runs in this process alike.
+    foundation::FreedMemory::keepForReuse();
     foundation::Result<std::string> text =
         foundation::PropertyList::serializeXML(bench::MainPreferenceFile::generate());
     if (!text || !foundation::FileSystem::writeAtomically(benchFile(), *text))

@@ -25,6 +25,7 @@
 #include "platform/display/DisplayServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/PropertyListCache.h"
 #include "platform/foundation/PropertyListPrefetch.h"
 #include "platform/foundation/RunLoop.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     terminationsignals::stopMainRunLoopWhenReceived();
+    // The main file may be large, and is read and written again and again.
+    foundation::FreedMemory::keepForReuse();
     foundation::DeviceRoot::setCurrent(options->host.root);
     foundation::Bundle::setPreferredLanguage(devicelanguage::current());
     // What the system tells every app about the device: who it is, the apps' icons and the

@@ -14,6 +14,7 @@
 #include "hosts/springboard/ExtensionStandIn.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TrustedCode.h"
 #include "platform/notify/JournalRelay.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     terminationsignals::stopMainRunLoopWhenReceived();
+    // Every request for the app list is answered with a large list built afresh.
+    foundation::FreedMemory::keepForReuse();
     foundation::DeviceRoot::setCurrent(options->root);
     // Apps are named in the device's language, as the home screen names them.
     foundation::Bundle::setPreferredLanguage(devicelanguage::current());
