@@ -53,6 +53,22 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
     return text;
 }
 
+bool isAscii(std::string_view text) {
+    std::size_t index = 0;
+    // Eight bytes at a time: none may have its high bit set.
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        if ((word & 0x8080808080808080u) != 0)
+            return false;
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // A big-endian unsigned number of width bytes (1 to 8) at bytes, which the caller has
 // checked lie inside the input.
 std::uint64_t bigEndianAt(const char* bytes, std::uint64_t width) {
@@ -226,10 +242,7 @@ std::optional<std::string_view> BinaryPropertyListReader::asciiText(std::uint64_
     if ((marker >> 4) != 0x5 || !lengthAt(marker, start, length) || !fits(start, length, 1))
         return std::nullopt;
     std::string_view contents = bytes_.substr(start, length);
-    bool isAscii = true;
-    for (char character : contents)
-        isAscii &= static_cast<unsigned char>(character) < 0x80;
-    return isAscii ? std::optional(contents) : std::nullopt;
+    return isAscii(contents) ? std::optional(contents) : std::nullopt;
 }
 
 std::optional<std::string> BinaryPropertyListReader::text(std::uint64_t offset) const {
