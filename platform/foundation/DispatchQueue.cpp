@@ -4,8 +4,10 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,42 @@ struct DispatchQueue::State {
         }
     }
 };
+
+namespace {
+
+// The iterations of one apply(), shared by the threads that help with it. A helper that
+// starts after the last one was taken finds none left and never touches `work`.
+class SharedIterations {
+public:
+    SharedIterations(std::size_t count, const std::function<void(std::size_t)>& work)
+        : count_(count), work_(work) {}
+
+    // Runs iterations until none is left to take.
+    void takePart() {
+        for (std::size_t index; (index = next_.fetch_add(1)) < count_;) {
+            work_(index);
+            MutexLocker lock(mutex_);
+            if (++finished_ == count_)
+                allFinished_.notify_all();
+        }
+    }
+
+    void waitUntilAllFinished() {
+        MutexLocker lock(mutex_);
+        while (finished_ != count_)
+            allFinished_.wait(lock.native());
+    }
+
+private:
+    const std::size_t count_;
+    const std::function<void(std::size_t)>& work_;
+    std::atomic<std::size_t> next_ = 0;
+    Mutex mutex_;
+    std::condition_variable allFinished_;
+    std::size_t finished_ VELMO_GUARDED_BY(mutex_) = 0;
+};
+
+} // namespace
 
 DispatchQueue::DispatchQueue() : state_(new State) {
     unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
@@ -72,6 +110,17 @@ void DispatchQueue::async(std::function<void()> task) {
         ++state_->unfinished;
     }
     state_->taskQueued.notify_one();
+}
+
+void DispatchQueue::apply(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (count == 0)
+        return;
+    auto iterations = std::make_shared<SharedIterations>(count, work);
+    std::size_t helpers = std::min(count - 1, state_->workers.size());
+    for (std::size_t helper = 0; helper < helpers; ++helper)
+        async([iterations] { iterations->takePart(); });
+    iterations->takePart();
+    iterations->waitUntilAllFinished();
 }
 
 void DispatchQueue::drain() {

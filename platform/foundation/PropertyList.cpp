@@ -70,6 +70,11 @@ Result<std::string> PropertyList::serializeXML(const Value& value, std::size_t e
     return XmlPropertyListWriter::write(value, expectedSize);
 }
 
+Result<std::vector<std::string>> PropertyList::serializeXMLInPieces(const Value& value,
+                                                                    std::size_t expectedSize) {
+    return XmlPropertyListWriter::writeInPieces(value, expectedSize);
+}
+
 bool PropertyList::canStoreAsXML(std::string_view text) {
     return XmlPropertyListWriter::canCarry(text);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -31,6 +32,10 @@ public:
     // expectedSize, when known (the size of the file it replaces), is made room for at
     // once, so that a large text does not grow by doubling.
     static Result<std::string> serializeXML(const Value& value, std::size_t expectedSize = 0);
+    // The same text in pieces to be written one after the other; a long text is written on
+    // several threads at once.
+    static Result<std::vector<std::string>> serializeXMLInPieces(const Value& value,
+                                                                 std::size_t expectedSize);
     // False for text the XML form cannot carry: a control character other than tab, line
     // feed and carriage return, U+FFFE, U+FFFF, or anything that is no well-formed UTF-8.
     static bool canStoreAsXML(std::string_view text);

@@ -1,6 +1,7 @@
 #include "platform/foundation/XmlPropertyListWriter.h"
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Iso8601Date.h"
 #include "platform/foundation/Utf8.h"
 
@@ -20,6 +21,12 @@ constexpr std::string_view header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\
 constexpr std::string_view footer = "</plist>\n";
 // Base64 lines of data are as long as the system makes them.
 constexpr std::size_t base64LineLength = 76;
+// An array is shared out among threads from this many items, in shares of at least
+// itemsPerShare, where the text is long enough for the threads to pay.
+constexpr std::size_t sharedFromItems = 2048;
+constexpr std::size_t itemsPerShare = 512;
+constexpr std::size_t mostShares = 16;
+constexpr std::size_t sharedFromExpectedBytes = std::size_t{1} << 20;
 
 // U+FFFE and U+FFFF, encoded EF BF BE and EF BF BF.
 bool isFFFEOrFFFF(std::string_view bytes) {
@@ -117,15 +124,35 @@ bool XmlPropertyListWriter::canCarry(std::string_view text) {
     return Utf8::isValid(text);
 }
 
-Result<std::string> XmlPropertyListWriter::write(const Value& value, std::size_t expectedSize) {
-    XmlPropertyListWriter writer;
+XmlPropertyListWriter::XmlPropertyListWriter(std::size_t expectedSize, bool writesInPieces)
+    : expectedSize_(expectedSize),
+      writesInPieces_(writesInPieces && expectedSize >= sharedFromExpectedBytes) {
     // A little more than the file it replaces, which most edits leave about as long.
-    writer.output_.reserve(expectedSize + expectedSize / 16);
-    writer.output_.append(header);
-    if (!writer.appendValue(value, 0))
+    output_.reserve(expectedSize + expectedSize / 16);
+}
+
+bool XmlPropertyListWriter::appendDocument(const Value& value) {
+    output_.append(header);
+    if (!appendValue(value, 0))
+        return false;
+    output_.append(footer);
+    return true;
+}
+
+Result<std::string> XmlPropertyListWriter::write(const Value& value, std::size_t expectedSize) {
+    XmlPropertyListWriter writer(expectedSize, false);
+    if (!writer.appendDocument(value))
         return Error{Error::Kind::Invalid, "XML cannot carry the text \"" + writer.refusedText_ + "\""};
-    writer.output_.append(footer);
     return std::move(writer.output_);
+}
+
+Result<std::vector<std::string>> XmlPropertyListWriter::writeInPieces(const Value& value,
+                                                                      std::size_t expectedSize) {
+    XmlPropertyListWriter writer(expectedSize, true);
+    if (!writer.appendDocument(value))
+        return Error{Error::Kind::Invalid, "XML cannot carry the text \"" + writer.refusedText_ + "\""};
+    writer.finishedPieces_.push_back(std::move(writer.output_));
+    return std::move(writer.finishedPieces_);
 }
 
 void XmlPropertyListWriter::indent(std::size_t level) {
@@ -221,10 +248,8 @@ bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
             return true;
         }
         output_ += "<array>\n";
-        for (const Value& item : array.contents()) {
-            if (!appendValue(item, level + 1))
-                return false;
-        }
+        if (!appendItems(array.contents(), level + 1))
+            return false;
         indent(level);
         output_ += "</array>\n";
         return true;
@@ -247,6 +272,49 @@ bool XmlPropertyListWriter::appendValue(const Value& value, std::size_t level) {
     }
     }
     return false;
+}
+
+bool XmlPropertyListWriter::appendItems(const Array::Storage& items, std::size_t level) {
+    if (writesInPieces_ && items.size() >= sharedFromItems)
+        return appendItemsInPieces(items, level);
+    for (const Value& item : items) {
+        if (!appendValue(item, level))
+            return false;
+    }
+    return true;
+}
+
+// Each share of the items goes to a writer of its own; their texts follow the text so far
+// as pieces, in order. The tree is only read meanwhile, as every walk of the writer does.
+bool XmlPropertyListWriter::appendItemsInPieces(const Array::Storage& items, std::size_t level) {
+    const std::size_t shares = std::min(mostShares, items.size() / itemsPerShare);
+    std::vector<XmlPropertyListWriter> writers;
+    writers.reserve(shares);
+    for (std::size_t share = 0; share < shares; ++share)
+        writers.push_back(XmlPropertyListWriter(expectedSize_ / shares, false));
+    std::vector<char> written(shares, false);
+    DispatchQueue::global().apply(shares, [&](std::size_t share) {
+        const std::size_t first = items.size() * share / shares;
+        const std::size_t end = items.size() * (share + 1) / shares;
+        XmlPropertyListWriter& writer = writers[share];
+        for (std::size_t index = first; index < end; ++index) {
+            if (!writer.appendValue(items[index], level))
+                return;
+        }
+        written[share] = true;
+    });
+    // The text so far goes as a piece of its exact size; output_ keeps its room for the rest.
+    finishedPieces_.push_back(output_);
+    output_.clear();
+    for (std::size_t share = 0; share < shares; ++share) {
+        if (!written[share]) {
+            // The first text refused in order, as one writer going through would find.
+            refusedText_ = std::move(writers[share].refusedText_);
+            return false;
+        }
+        finishedPieces_.push_back(std::move(writers[share].output_));
+    }
+    return true;
 }
 
 } // namespace foundation

@@ -168,6 +168,51 @@ TEST(PropertyListXmlWriter, RefusesTextXmlCannotCarry) {
     }
 }
 
+// A long array of a large document is written by several threads, each share into a piece
+// of its own: the pieces joined are the text one writer gives, and of two texts XML cannot
+// carry, the error names the first, as one writer going through would.
+TEST(PropertyListXmlWriter, ALongArrayWrittenInPiecesJoinsToTheSameText) {
+    Array rules;
+    for (int index = 0; index < 6000; ++index) {
+        Array items{Dictionary{{"keyword", "关键词 " + std::to_string(index)}, {"type", "message"}}};
+        rules.append(Dictionary{{"sectionID", "com.example.app" + std::to_string(index)},
+                                {"items", items},
+                                {"count", index},
+                                {"flag", index % 2 == 0}});
+    }
+    Array longInside;
+    for (int index = 0; index < 3000; ++index)
+        longInside.append("inner " + std::to_string(index));
+    rules.set(10, Dictionary{{"sectionID", "nested"}, {"items", longInside}});
+    const Dictionary document{{"Enabled", rules}, {"Disabled", Array{}}, {"enabled", true}, {"zz", "last"}};
+    const std::size_t large = std::size_t{2} << 20;
+    auto joined = [](const std::vector<std::string>& pieces) {
+        std::string text;
+        for (const std::string& piece : pieces)
+            text += piece;
+        return text;
+    };
+
+    Result<std::vector<std::string>> pieces = PropertyList::serializeXMLInPieces(document, large);
+    ASSERT_TRUE(pieces.ok()) << pieces.error().message;
+    EXPECT_GT(pieces->size(), 2u) << "the long array is shared out";
+    EXPECT_EQ(joined(*pieces), xmlOf(document));
+    Result<std::vector<std::string>> small = PropertyList::serializeXMLInPieces(document, 1000);
+    ASSERT_TRUE(small.ok());
+    EXPECT_EQ(small->size(), 1u) << "a small file is written by one writer";
+    EXPECT_EQ(joined(*small), xmlOf(document));
+
+    rules.set(4000, Dictionary{{"keyword", "second \x01"}});
+    rules.set(100, Dictionary{{"keyword", "first \x02"}});
+    Result<std::string> alone = PropertyList::serializeXML(document);
+    Result<std::vector<std::string>> shared = PropertyList::serializeXMLInPieces(document, large);
+    ASSERT_FALSE(alone.ok());
+    ASSERT_FALSE(shared.ok());
+    EXPECT_EQ(shared.error().kind, Error::Kind::Invalid);
+    EXPECT_EQ(shared.error().message, alone.error().message);
+    EXPECT_NE(shared.error().message.find("first"), std::string::npos) << shared.error().message;
+}
+
 TEST(PropertyListXmlWriter, CarriesEveryCharacterXmlAllows) {
     // Tab, line feed, carriage return, DEL and C1 controls, the characters next to the two
     // noncharacters, the last code points before and after the surrogates, and past U+FFFF.
