@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <span>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace foundation {
 
@@ -82,8 +84,9 @@ Result<FolderHandle> parentFolder(const fs::path& path) {
 // the disk works while the rest is copied and the sync that follows waits for less.
 constexpr std::size_t writebackPieceBytes = std::size_t{1} << 20;
 
-Result<void> writeAll(const FileDescriptor& file, std::string_view bytes, const fs::path& path) {
-    off_t offset = 0;
+// Writes bytes at `offset`, where the file so far ends, and moves offset past them.
+Result<void> writeAll(const FileDescriptor& file, std::string_view bytes, off_t& offset,
+                      const fs::path& path) {
     while (!bytes.empty()) {
         ssize_t written = ::write(file.get(), bytes.data(), std::min(bytes.size(), writebackPieceBytes));
         if (written < 0) {
@@ -99,8 +102,19 @@ Result<void> writeAll(const FileDescriptor& file, std::string_view bytes, const 
     return {};
 }
 
+Result<void> writeAll(const FileDescriptor& file, std::span<const std::string_view> pieces,
+                      const fs::path& path) {
+    off_t offset = 0;
+    for (std::string_view piece : pieces) {
+        if (Result<void> written = writeAll(file, piece, offset, path); !written)
+            return written;
+    }
+    return {};
+}
+
 Result<void> copyAll(const FileDescriptor& from, const FileDescriptor& to, const fs::path& path) {
     std::string buffer(copyChunkBytes, '\0');
+    off_t offset = 0;
     for (;;) {
         ssize_t count = ::read(from.get(), buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
@@ -110,7 +124,7 @@ Result<void> copyAll(const FileDescriptor& from, const FileDescriptor& to, const
         if (count == 0)
             return {};
         if (auto written =
-                writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)), path);
+                writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)), offset, path);
             !written)
             return written;
     }
@@ -231,14 +245,24 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes,
 }
 
 Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view bytes) {
+    return writeAtomically(path, std::vector<std::string_view>{bytes});
+}
+
+Result<void> FileSystem::writeAtomically(const fs::path& path, const std::vector<std::string_view>& pieces) {
     Result<FolderHandle> folder = parentFolder(path);
     if (!folder)
         return folder.error();
-    return writeAtomically(*folder, path.filename().string(), bytes);
+    return writeAtomically(*folder, path.filename().string(), pieces);
 }
 
 Result<void> FileSystem::writeAtomically(const FolderHandle& folder, std::string_view name,
                                          std::string_view bytes, std::optional<mode_t> mode) {
+    return writeAtomically(folder, name, std::vector<std::string_view>{bytes}, mode);
+}
+
+Result<void> FileSystem::writeAtomically(const FolderHandle& folder, std::string_view name,
+                                         const std::vector<std::string_view>& pieces,
+                                         std::optional<mode_t> mode) {
     removeTemporaryFiles(folder, staleTemporaryAge);
     // The file it replaces gives the mode, so a private file stays private.
     if (auto replaced = folder.status(name); !mode && replaced && S_ISREG(replaced->st_mode))
@@ -251,7 +275,7 @@ Result<void> FileSystem::writeAtomically(const FolderHandle& folder, std::string
         return temporary.error();
     fs::path shown = folder.path() / *temporary;
     Result<void> written = !mode || ::fchmod(file.get(), *mode) == 0
-                               ? writeAll(file, bytes, shown)
+                               ? writeAll(file, pieces, shown)
                                : systemError("cannot set the mode of", shown);
     if (written)
         written = syncAndClose(file, shown);
@@ -281,7 +305,8 @@ Result<void> FileSystem::writeNew(const FolderHandle& folder, std::string_view n
     if (!file)
         return file.error();
     fs::path shown = folder.path() / name;
-    Result<void> written = writeAll(*file, bytes, shown);
+    off_t offset = 0;
+    Result<void> written = writeAll(*file, bytes, offset, shown);
     return written ? syncAndClose(*file, shown) : written;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -26,10 +27,16 @@ public:
     // The file keeps the mode of the one it replaces. Nothing is written through a link:
     // the temporary file is created afresh, and a link at the target is replaced itself.
     static Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+    // The same for a text in pieces, written one after the other.
+    static Result<void> writeAtomically(const std::filesystem::path& path,
+                                        const std::vector<std::string_view>& pieces);
     // The same for the file `name` of an open folder; mode, when given, is the file's
     // mode, else the mode of the file it replaces, else 0644 less the umask.
     static Result<void> writeAtomically(const FolderHandle& folder, std::string_view name,
                                         std::string_view bytes, std::optional<mode_t> mode = std::nullopt);
+    static Result<void> writeAtomically(const FolderHandle& folder, std::string_view name,
+                                        const std::vector<std::string_view>& pieces,
+                                        std::optional<mode_t> mode = std::nullopt);
     // Replaces `destination` with the bytes `source` holds now, as atomically as a write:
     // a hard link moved into place where the file system allows, else a copy.
     static Result<void> copyAtomically(const std::filesystem::path& source,

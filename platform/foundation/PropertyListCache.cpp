@@ -36,36 +36,76 @@ std::optional<Dictionary> dictionaryIn(std::string_view bytes) {
     return root ? root->asDictionary() : std::nullopt;
 }
 
+// Four independent lanes of eight bytes, then the rest, then the length: fed in pieces, it
+// gives what it gives for the pieces joined.
+class ContentHash {
+public:
+    void add(std::string_view bytes) {
+        length_ += bytes.size();
+        if (pendingSize_ != 0) {
+            std::size_t taken = std::min(bytes.size(), blockSize - pendingSize_);
+            std::memcpy(pending_ + pendingSize_, bytes.data(), taken);
+            pendingSize_ += taken;
+            bytes.remove_prefix(taken);
+            if (pendingSize_ < blockSize)
+                return;
+            addBlock(pending_);
+            pendingSize_ = 0;
+        }
+        for (; bytes.size() >= blockSize; bytes.remove_prefix(blockSize))
+            addBlock(bytes.data());
+        std::memcpy(pending_, bytes.data(), bytes.size());
+        pendingSize_ = bytes.size();
+    }
+
+    std::size_t finish() const {
+        std::uint64_t tail = lanes_[0];
+        for (std::size_t index = 0; index < pendingSize_; ++index)
+            tail = mix(tail, static_cast<unsigned char>(pending_[index]));
+        std::uint64_t hash = mix(0, length_);
+        for (std::uint64_t lane : {tail, lanes_[1], lanes_[2], lanes_[3]})
+            hash = mix(hash, lane);
+        return static_cast<std::size_t>(hash);
+    }
+
+private:
+    static constexpr std::size_t blockSize = 32;
+
+    static std::uint64_t mix(std::uint64_t lane, std::uint64_t word) {
+        lane = (lane ^ word) * 0x9E3779B97F4A7C15ULL;
+        return lane ^ (lane >> 29);
+    }
+
+    void addBlock(const char* block) {
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, block + lane * 8, sizeof word);
+            lanes_[lane] = mix(lanes_[lane], word);
+        }
+    }
+
+    std::uint64_t lanes_[4] = {0, 1, 2, 3};
+    std::uint64_t length_ = 0;
+    char pending_[blockSize];
+    std::size_t pendingSize_ = 0;
+};
+
 } // namespace
 
 // A change that keeps the identity is told by the bytes; a hash of them is enough to tell
 // that they changed, and costs no copy of a large file. Every write of a large file hashes
-// it, so it runs at memory speed: four independent lanes of eight bytes, then the rest.
+// it, so it runs at memory speed.
 std::size_t PropertyListCache::hashOf(std::string_view bytes) {
-    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
-    auto mix = [](std::uint64_t lane, std::uint64_t word) {
-        lane = (lane ^ word) * multiplier;
-        return lane ^ (lane >> 29);
-    };
-    auto wordAt = [&](std::size_t offset) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + offset, sizeof word);
-        return word;
-    };
-    std::uint64_t lanes[4] = {bytes.size(), 1, 2, 3};
-    std::size_t offset = 0;
-    for (; offset + 32 <= bytes.size(); offset += 32) {
-        lanes[0] = mix(lanes[0], wordAt(offset));
-        lanes[1] = mix(lanes[1], wordAt(offset + 8));
-        lanes[2] = mix(lanes[2], wordAt(offset + 16));
-        lanes[3] = mix(lanes[3], wordAt(offset + 24));
-    }
-    for (; offset < bytes.size(); ++offset)
-        lanes[0] = mix(lanes[0], static_cast<unsigned char>(bytes[offset]));
-    std::uint64_t hash = 0;
-    for (std::uint64_t lane : lanes)
-        hash = mix(hash, lane);
-    return static_cast<std::size_t>(hash);
+    ContentHash hash;
+    hash.add(bytes);
+    return hash.finish();
+}
+
+std::size_t PropertyListCache::hashOf(const std::vector<std::string_view>& pieces) {
+    ContentHash hash;
+    for (std::string_view piece : pieces)
+        hash.add(piece);
+    return hash.finish();
 }
 
 std::int64_t PropertyListCache::coarseRealTime() {

@@ -60,6 +60,8 @@ public:
     // Noted before a write, for wrote().
     std::int64_t now() const { return clock_(); }
     static std::size_t hashOf(std::string_view bytes);
+    // The same as of the pieces joined.
+    static std::size_t hashOf(const std::vector<std::string_view>& pieces);
     // After bytes (of this hash) were written to path (the write began at startedAt): the
     // file holds a dictionary, and the tree, when given, is the one they hold. The cache
     // freezes it: nobody may change any container in it from now on.

@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace foundation {
 
@@ -39,16 +41,34 @@ Result<void> keepUnreadableFile(const fs::path& path) {
     return keepBytes(path);
 }
 
+// A text in pieces, to be written one after the other.
+using Pieces = std::vector<std::string>;
+
+std::vector<std::string_view> viewsOf(const Pieces& pieces) {
+    return {pieces.begin(), pieces.end()};
+}
+
+std::size_t sizeOf(const Pieces& pieces) {
+    std::size_t size = 0;
+    for (const std::string& piece : pieces)
+        size += piece.size();
+    return size;
+}
+
 // The XML form, which the XML writer refuses only for a text it cannot carry; such a
 // document would otherwise never be saved again. The file's present size is the likely
 // size of its next version.
-std::string serialize(const Dictionary& dictionary, const fs::path& path) {
+Pieces serialize(const Dictionary& dictionary, const fs::path& path) {
     std::optional<FileIdentity> present = FileIdentity::ofPath(path);
     std::size_t expectedSize =
         present ? static_cast<std::size_t>(std::max<std::int64_t>(present->size, 0)) : 0;
-    Result<std::string> xml =
-        PropertyList::serializeXML(dictionary, std::min(expectedSize, PropertyList::maxBytes));
-    return xml ? std::move(*xml) : PropertyList::serializeBinary(dictionary);
+    Result<Pieces> xml =
+        PropertyList::serializeXMLInPieces(dictionary, std::min(expectedSize, PropertyList::maxBytes));
+    if (xml)
+        return std::move(*xml);
+    Pieces binary;
+    binary.push_back(PropertyList::serializeBinary(dictionary));
+    return binary;
 }
 
 // Freeing the blocks of a large file takes milliseconds, more where the disk is told of
@@ -79,19 +99,18 @@ enum class TreeKept {
     Copied,
 };
 
-// Writes bytes already serialized from dictionary, which the cache keeps as `kept` says.
-Result<void> writeSerialized(const fs::path& path, std::string bytes, const Dictionary& dictionary,
-                             TreeKept kept) {
+// Writes a text already serialized from dictionary, which the cache keeps as `kept` says.
+Result<void> writeSerialized(const fs::path& path, Pieces text, const Dictionary& dictionary, TreeKept kept) {
     if (Result<void> keptBytes = keepUnreadableFile(path); !keptBytes)
         return keptBytes;
     PropertyListCache& cache = PropertyListCache::shared();
     std::int64_t startedAt = cache.now();
-    FileDescriptor replaced = holdReplacedFile(path, bytes.size());
-    if (Result<void> written = FileSystem::writeAtomically(path, bytes); !written)
+    FileDescriptor replaced = holdReplacedFile(path, sizeOf(text));
+    if (Result<void> written = FileSystem::writeAtomically(path, viewsOf(text)); !written)
         return written;
     releaseInBackground(std::move(replaced));
-    std::size_t hash = PropertyListCache::hashOf(bytes);
-    bytes = std::string();
+    std::size_t hash = PropertyListCache::hashOf(viewsOf(text));
+    text = Pieces();
     std::optional<Dictionary> tree;
     if (kept == TreeKept::Copied) {
         // The old tree goes first, so that no more than two trees are ever alive.
@@ -106,7 +125,7 @@ Result<void> writeSerialized(const fs::path& path, std::string bytes, const Dict
 
 // The file's bytes before and after a write, when the recorder keeps them and they are
 // small enough; "existed" tells a new file from one too large to keep.
-Dictionary fileVersions(const fs::path& path, const std::string& after) {
+Dictionary fileVersions(const fs::path& path, const Pieces& after) {
     Dictionary versions;
     std::error_code error;
     bool existed = fs::exists(fs::symlink_status(path, error));
@@ -115,8 +134,12 @@ Dictionary fileVersions(const fs::path& path, const std::string& after) {
         if (Result<std::string> before = FileSystem::read(path, Recorder::fileVersionLimit))
             versions.set("before", Data{std::vector<std::uint8_t>(before->begin(), before->end())});
     }
-    if (after.size() <= Recorder::fileVersionLimit)
-        versions.set("after", Data{std::vector<std::uint8_t>(after.begin(), after.end())});
+    if (sizeOf(after) <= Recorder::fileVersionLimit) {
+        std::vector<std::uint8_t> bytes;
+        for (const std::string& piece : after)
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+        versions.set("after", Data{std::move(bytes)});
+    }
     return versions;
 }
 
@@ -129,11 +152,11 @@ Result<void> writeDeviceFile(std::string_view devicePath, const Dictionary& dict
     // written again, which for a large file is most of a screen change.
     if (PropertyListCache::shared().holds(*path, dictionary))
         return {};
-    std::string bytes = serialize(dictionary, *path);
+    Pieces text = serialize(dictionary, *path);
     Recorder& recorder = Recorder::shared();
-    Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, bytes) : Dictionary();
+    Dictionary versions = recorder.keepsFileVersions() ? fileVersions(*path, text) : Dictionary();
     Result<void> written =
-        writeSerialized(*path, std::move(bytes), dictionary, owned ? TreeKept::Owned : TreeKept::Copied);
+        writeSerialized(*path, std::move(text), dictionary, owned ? TreeKept::Owned : TreeKept::Copied);
     if (written)
         recorder.record(Recorder::kindFileWritten, std::string(devicePath), std::move(versions));
     return written;

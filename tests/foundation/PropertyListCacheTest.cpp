@@ -81,6 +81,30 @@ TEST_F(PropertyListCacheTest, EveryChangeBehindItsBackIsSeenAtTheNextRead) {
     }
 }
 
+// A text written in pieces is checked later against the file's bytes read whole.
+TEST(PropertyListCacheHash, PiecesHashAsTheirJoinedBytes) {
+    std::string bytes;
+    for (int index = 0; bytes.size() < 1000; ++index)
+        bytes += "<string>" + std::to_string(index * 7919) + "</string>\n";
+    const std::size_t whole = PropertyListCache::hashOf(bytes);
+    const std::vector<std::vector<std::size_t>> cuts = {
+        {}, {0}, {1}, {31}, {32}, {33}, {5, 6, 7}, {30, 35, 64, 64, 97}, {bytes.size() - 1}, {bytes.size()}};
+    for (const std::vector<std::size_t>& at : cuts) {
+        std::vector<std::string_view> pieces;
+        std::size_t start = 0;
+        for (std::size_t cut : at) {
+            pieces.push_back(std::string_view(bytes).substr(start, cut - start));
+            start = cut;
+        }
+        pieces.push_back(std::string_view(bytes).substr(start));
+        EXPECT_EQ(PropertyListCache::hashOf(pieces), whole) << pieces.size() << " pieces";
+    }
+    std::string changed = bytes;
+    changed[500] ^= 1;
+    EXPECT_NE(PropertyListCache::hashOf(changed), whole);
+    EXPECT_NE(PropertyListCache::hashOf(bytes + '\0'), whole) << "the length counts";
+}
+
 TEST_F(PropertyListCacheTest, AnUnchangedFileIsParsedOnceForEveryReader) {
     for (const ClockCase& clock : clocks) {
         SCOPED_TRACE(clock.what);
