@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <span>
 #include <sys/stat.h>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int temporaryNameAttempts = 16;
 constexpr std::size_t initialReadSize = 64 * 1024;
+// Small enough to stay in the processor's cache while a piece is looked at.
+constexpr std::size_t readPieceBytes = 256 * 1024;
 constexpr std::string_view temporaryPrefix = ".velmo-";
 constexpr std::string_view temporarySuffix = ".tmp";
 // A temporary file this old belongs to a writer that was killed before it moved the file
@@ -198,8 +201,20 @@ Result<std::string> copyTemporary(const fs::path& source, const FolderHandle& fo
 
 } // namespace
 
-Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes, FileIdentity* identity) {
-    // Non-blocking, so a named pipe in the way cannot hang the reader.
+namespace {
+
+struct OpenedForReading {
+    FileDescriptor file;
+    std::size_t size = 0;
+};
+
+Error tooLarge(const fs::path& path, std::size_t maxBytes) {
+    return Error{Error::Kind::TooLarge, path.string() + " is over " + std::to_string(maxBytes) + " bytes"};
+}
+
+// A regular file of at most maxBytes, opened without blocking, so a named pipe in the
+// way cannot hang the reader.
+Result<OpenedForReading> openForReading(const fs::path& path, std::size_t maxBytes, FileIdentity* identity) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.isOpen()) {
         Error::Kind kind = (errno == ENOENT || errno == ENOTDIR) ? Error::Kind::Missing : Error::Kind::Io;
@@ -212,36 +227,70 @@ Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes,
         *identity = FileIdentity::of(status);
     if (!S_ISREG(status.st_mode))
         return Error{Error::Kind::Unreadable, path.string() + " is not a regular file"};
-    auto tooLarge = [&] {
-        return Error{Error::Kind::TooLarge,
-                     path.string() + " is over " + std::to_string(maxBytes) + " bytes"};
-    };
     if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
-        return tooLarge();
+        return tooLarge(path, maxBytes);
+    return OpenedForReading{std::move(file), static_cast<std::size_t>(status.st_size)};
+}
 
+// Reads what fits into room bytes at buffer; the count read, 0 at the end.
+Result<std::size_t> readSome(const FileDescriptor& file, char* buffer, std::size_t room,
+                             const fs::path& path) {
+    for (;;) {
+        ssize_t count = ::read(file.get(), buffer, room);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR)
+            return systemError("cannot read", path);
+    }
+}
+
+} // namespace
+
+Result<std::string> FileSystem::read(const fs::path& path, std::size_t maxBytes, FileIdentity* identity) {
+    Result<OpenedForReading> opened = openForReading(path, maxBytes, identity);
+    if (!opened)
+        return opened.error();
     // One byte more than the size told, so a file that grew since is noticed.
-    std::string bytes(std::min(static_cast<std::size_t>(status.st_size), maxBytes) + 1, '\0');
+    std::string bytes(std::min(opened->size, maxBytes) + 1, '\0');
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) {
             if (used > maxBytes)
-                return tooLarge();
+                return tooLarge(path, maxBytes);
             bytes.resize(std::min(std::max(bytes.size() * 2, initialReadSize), maxBytes + 1));
         }
-        ssize_t count = ::read(file.get(), bytes.data() + used, bytes.size() - used);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemError("cannot read", path);
-        }
-        if (count == 0)
+        Result<std::size_t> count = readSome(opened->file, bytes.data() + used, bytes.size() - used, path);
+        if (!count)
+            return count.error();
+        if (*count == 0)
             break;
-        used += static_cast<std::size_t>(count);
+        used += *count;
     }
     if (used > maxBytes)
-        return tooLarge();
+        return tooLarge(path, maxBytes);
     bytes.resize(used);
     return bytes;
+}
+
+Result<void> FileSystem::readInPieces(const fs::path& path, std::size_t maxBytes,
+                                      const std::function<void(std::string_view)>& take,
+                                      FileIdentity* identity) {
+    Result<OpenedForReading> opened = openForReading(path, maxBytes, identity);
+    if (!opened)
+        return opened.error();
+    std::unique_ptr<char[]> buffer(new char[readPieceBytes]);
+    std::size_t total = 0;
+    for (;;) {
+        Result<std::size_t> count = readSome(opened->file, buffer.get(), readPieceBytes, path);
+        if (!count)
+            return count.error();
+        if (*count == 0)
+            return {};
+        total += *count;
+        if (total > maxBytes)
+            return tooLarge(path, maxBytes);
+        take(std::string_view(buffer.get(), *count));
+    }
 }
 
 Result<void> FileSystem::writeAtomically(const fs::path& path, std::string_view bytes) {

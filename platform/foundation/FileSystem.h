@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ public:
     // identity, when asked for, is the file's as it was opened.
     static Result<std::string> read(const std::filesystem::path& path, std::size_t maxBytes,
                                     FileIdentity* identity = nullptr);
+    // The same bytes handed to `take` piece by piece, as they are read, for a look that
+    // needs no copy of the whole file.
+    static Result<void> readInPieces(const std::filesystem::path& path, std::size_t maxBytes,
+                                     const std::function<void(std::string_view)>& take,
+                                     FileIdentity* identity = nullptr);
     // Temporary file in the same folder, fsync, rename over the target, fsync of the
     // folder; a missing parent folder is created. Readers see the old or the new file.
     // Temporary files that killed writers left in the folder (older than a minute) go.

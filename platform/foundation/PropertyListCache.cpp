@@ -108,6 +108,15 @@ std::size_t PropertyListCache::hashOf(const std::vector<std::string_view>& piece
     return hash.finish();
 }
 
+// Read in pieces, so that a check of a large file needs no copy of it.
+std::optional<std::size_t> PropertyListCache::hashOfFile(const fs::path& path, FileIdentity& opened) {
+    ContentHash hash;
+    if (!FileSystem::readInPieces(
+            path, PropertyList::maxBytes, [&](std::string_view piece) { hash.add(piece); }, &opened))
+        return std::nullopt;
+    return hash.finish();
+}
+
 std::int64_t PropertyListCache::coarseRealTime() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
@@ -216,13 +225,19 @@ PropertyListCache::Entry* PropertyListCache::current(const fs::path& path,
     if (!entry)
         return nullptr;
     bool same = entry->identity == *identity;
-    // While a change of the same identity is possible, the bytes must be the same too.
+    // While a change of the same identity is possible, the bytes must be the same too. They
+    // are kept only for an entry that still lacks its tree.
     if (same && entry->unsettledHash) {
         FileIdentity opened;
-        Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes, &opened);
-        same = bytes && opened == *identity && hashOf(*bytes) == *entry->unsettledHash;
-        if (same)
-            bytesRead = std::move(*bytes);
+        if (entry->status == PropertyListRead::Status::Dictionary && !entry->tree) {
+            Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes, &opened);
+            same = bytes && opened == *identity && hashOf(*bytes) == *entry->unsettledHash;
+            if (same)
+                bytesRead = std::move(*bytes);
+        } else {
+            std::optional<std::size_t> hash = hashOfFile(path, opened);
+            same = hash && opened == *identity && *hash == *entry->unsettledHash;
+        }
     }
     if (!same) {
         drop(path);
@@ -301,14 +316,12 @@ void PropertyListCache::confirm(const fs::path& path, const FileIdentity& identi
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     FileIdentity opened;
-    Result<std::string> bytes = FileSystem::read(path, PropertyList::maxBytes, &opened);
-    if (!bytes || opened != identity)
+    std::optional<std::size_t> hash = hashOfFile(path, opened);
+    if (!hash || opened != identity)
         return;
-    const std::size_t hash = hashOf(*bytes);
-    bytes = std::string();
     MutexLocker lock(mutex_);
     Entry* entry = peek(path);
-    if (entry && entry->identity == identity && entry->unsettledHash == hash)
+    if (entry && entry->identity == identity && entry->unsettledHash == *hash)
         entry->unsettledHash.reset();
 }
 

@@ -96,6 +96,8 @@ private:
     // change without a change of identity.
     void store(Entry entry, std::int64_t startedAt, std::size_t bytesHash) VELMO_REQUIRES(mutex_);
     static SharedPropertyListRead resultOf(const Entry& entry);
+    // The hash of the file's bytes as they are now; `opened` is its identity as it was opened.
+    static std::optional<std::size_t> hashOfFile(const std::filesystem::path& path, FileIdentity& opened);
     // Reads the file once the tick of its last change is over and, when it still holds
     // the bytes of that identity, marks its entry settled.
     void confirmLater(const std::filesystem::path& path, const FileIdentity& identity);

@@ -61,12 +61,19 @@ TEST_F(FileSystemTest, ReadTellsMissingTooLargeAndNotAFileApart) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.file.string() + " max " + std::to_string(test.maxBytes));
         Result<std::string> bytes = FileSystem::read(test.file, test.maxBytes);
+        std::string taken;
+        Result<void> inPieces = FileSystem::readInPieces(test.file, test.maxBytes,
+                                                         [&](std::string_view piece) { taken += piece; });
         if (test.error) {
             ASSERT_FALSE(bytes.ok());
             EXPECT_EQ(bytes.error().kind, *test.error);
+            ASSERT_FALSE(inPieces.ok());
+            EXPECT_EQ(inPieces.error().kind, *test.error);
         } else {
             ASSERT_TRUE(bytes.ok()) << bytes.error().message;
             EXPECT_EQ(*bytes, "12345");
+            ASSERT_TRUE(inPieces.ok()) << inPieces.error().message;
+            EXPECT_EQ(taken, "12345");
         }
     }
 }
@@ -78,6 +85,16 @@ TEST_F(FileSystemTest, ReadsFilesLargerThanOneBufferAndEmptyFiles) {
     put(path("empty"), "");
     EXPECT_EQ(contents(path("large")), large);
     EXPECT_EQ(contents(path("empty")), "");
+    for (const char* name : {"large", "empty"}) {
+        std::string taken;
+        int pieces = 0;
+        ASSERT_TRUE(FileSystem::readInPieces(path(name), large.size(), [&](std::string_view piece) {
+                        taken += piece;
+                        ++pieces;
+                    }).ok());
+        EXPECT_EQ(taken, contents(path(name))) << name;
+        EXPECT_EQ(pieces > 1, taken.size() == large.size()) << name;
+    }
 }
 
 TEST_F(FileSystemTest, WriteCreatesFoldersReplacesAndLeavesNoTemporaryFile) {
@@ -85,6 +102,8 @@ TEST_F(FileSystemTest, WriteCreatesFoldersReplacesAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(FileSystem::writeAtomically(target, "first").ok());
     ASSERT_TRUE(FileSystem::writeAtomically(target, "second").ok());
     EXPECT_EQ(contents(target), "second");
+    ASSERT_TRUE(FileSystem::writeAtomically(target, std::vector<std::string_view>{"thi", "", "rd"}).ok());
+    EXPECT_EQ(contents(target), "third");
     EXPECT_EQ(entries(target.parent_path()), std::vector<std::string>{"file.plist"});
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
