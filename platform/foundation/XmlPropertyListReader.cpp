@@ -1,12 +1,15 @@
 #include "platform/foundation/XmlPropertyListReader.h"
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Iso8601Date.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/XmlTokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -130,6 +133,49 @@ std::optional<Value> leafValue(Element element, std::string_view text) {
     }
 }
 
+// A long document is read in shares by several threads, from this size on.
+constexpr std::size_t sharedFromBytes = std::size_t{1} << 20;
+constexpr std::size_t bytesPerShare = 256 * 1024;
+constexpr std::size_t mostShares = 12;
+// How far from each evenly spaced offset a share's start is looked for.
+constexpr std::size_t startSearchBytes = 16 * 1024;
+
+bool isSpaceOrTab(char character) {
+    return character == ' ' || character == '\t';
+}
+
+bool isLetter(char character) {
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+}
+
+// Where the items of a long array likely begin, one near each of `count` - 1 evenly
+// spaced offsets: the least indented start tag that heads a line shortly after it. Only a
+// guess, which the walk of each share confirms or refutes.
+std::vector<const char*> likelyItemStarts(std::string_view bytes, std::size_t count) {
+    std::vector<const char*> starts;
+    const char* documentEnd = bytes.data() + bytes.size();
+    for (std::size_t share = 1; share < count; ++share) {
+        const char* from = bytes.data() + bytes.size() * share / count;
+        const char* end = from + std::min(startSearchBytes, static_cast<std::size_t>(documentEnd - from));
+        const char* best = nullptr;
+        std::size_t bestIndent = bytes.size();
+        while (const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', end - from))) {
+            const char* line = lineEnd + 1;
+            from = line;
+            while (from != end && isSpaceOrTab(*from))
+                ++from;
+            bool startTag = end - from > 1 && from[0] == '<' && isLetter(from[1]);
+            if (startTag && static_cast<std::size_t>(from - line) < bestIndent) {
+                best = from;
+                bestIndent = static_cast<std::size_t>(from - line);
+            }
+        }
+        if (best && (starts.empty() || best > starts.back()))
+            starts.push_back(best);
+    }
+    return starts;
+}
+
 // An array or a dictionary whose children are being read. Its children wait at the end
 // of the builder's pending items or entries, so the container is made at its exact size
 // in one go; a dictionary's last pending entry may have its key and await its value.
@@ -143,37 +189,132 @@ struct OpenContainer {
 
 // Builds the value while the tokenizer walks the document. Open containers live on
 // an explicit stack, so hostile nesting costs heap (up to the cap), never C++ stack.
+//
+// A long document is read in shares: the items of its long array are looked for at several
+// places (likelyItemStarts), and a builder for each share reads the items from there to the
+// next share, on the global queue's threads, while this one reads up to the first. A share
+// counts only where the walk before it ends just where it begins, between two items of the
+// same array; from the first share that does not, this builder reads on itself.
 class Builder {
 public:
     Builder(std::string_view bytes, std::size_t maxDepth, bool freezes)
-        : tokenizer_(bytes), maxDepth_(maxDepth), freezes_(freezes) {}
+        : tokenizer_(bytes), end_(bytes.data() + bytes.size()), maxDepth_(maxDepth), freezes_(freezes) {}
 
     std::optional<Value> build() {
         if (!tokenizer_.skipProlog())
             return std::nullopt;
+        std::string_view rest(tokenizer_.position(), static_cast<std::size_t>(end_ - tokenizer_.position()));
+        if (rest.size() >= sharedFromBytes) {
+            std::vector<const char*> starts =
+                likelyItemStarts(rest, std::min(mostShares, rest.size() / bytesPerShare));
+            if (!starts.empty())
+                return resultOf(walkInShares(starts));
+        }
+        return resultOf(walk(nullptr));
+    }
+
+private:
+    enum class Stop {
+        Finished,
+        // Between two items of an array, at the place asked for.
+        AtShare,
+        // At the end tag of the items a share reads.
+        AtEndOfItems,
+        Failed,
+    };
+
+    // A builder of the items of an array from the start of bytes on.
+    static std::unique_ptr<Builder> forItems(std::string_view bytes, std::size_t maxDepth, bool freezes) {
+        auto builder = std::make_unique<Builder>(bytes, maxDepth, freezes);
+        builder->readsItems_ = true;
+        builder->open_.push_back({true, 0, false});
+        return builder;
+    }
+
+    std::optional<Value> resultOf(Stop stop) {
+        return stop == Stop::Finished ? std::move(root_) : std::nullopt;
+    }
+
+    bool standsBetweenItems() const {
+        return readsItems_ ? open_.size() == 1 : !open_.empty() && open_.back().isArray;
+    }
+
+    // Walks the document to its end or, when `share` is given, until it stands there
+    // between two items. A builder of items stops at their end tag, and fails where it
+    // cannot stop as asked; this one reads on past a share it does not stand at.
+    Stop walk(const char* share) {
         for (;;) {
             // Between elements, only white space (and skipped markup) may stand.
             if (!tokenizer_.skipBlankText())
-                return std::nullopt;
+                return Stop::Failed;
+            const char* at = tokenizer_.position();
+            if (share && at >= share) {
+                if (at == share && standsBetweenItems())
+                    return Stop::AtShare;
+                if (readsItems_)
+                    return Stop::Failed;
+                share = nullptr;
+            }
             XmlTokenizer::Tag tag = tokenizer_.tag();
             switch (tag.kind) {
             case XmlTokenizer::TagKind::EndOfInput:
-                if (!open_.empty() || wrapper_ == Wrapper::Open)
-                    return std::nullopt;
-                return std::move(root_);
+                if (readsItems_ || !open_.empty() || wrapper_ == Wrapper::Open)
+                    return Stop::Failed;
+                return Stop::Finished;
             case XmlTokenizer::TagKind::End:
+                if (readsItems_ && open_.size() == 1) {
+                    tokenizer_.moveTo(at);
+                    return Stop::AtEndOfItems;
+                }
                 if (!end(tag.name))
-                    return std::nullopt;
+                    return Stop::Failed;
                 break;
             case XmlTokenizer::TagKind::Start:
             case XmlTokenizer::TagKind::EmptyElement:
                 if (!start(tag))
-                    return std::nullopt;
+                    return Stop::Failed;
                 break;
             case XmlTokenizer::TagKind::Malformed:
-                return std::nullopt;
+                return Stop::Failed;
             }
         }
+    }
+
+    Stop walkInShares(const std::vector<const char*>& starts) {
+        std::vector<std::unique_ptr<Builder>> shares;
+        for (const char* start : starts)
+            shares.push_back(forItems(std::string_view(start, static_cast<std::size_t>(end_ - start)),
+                                      maxDepth_, freezes_));
+        std::vector<Stop> stops(shares.size() + 1, Stop::Failed);
+        DispatchQueue::global().apply(stops.size(), [&](std::size_t index) {
+            if (index == 0)
+                stops[0] = walk(starts[0]);
+            else
+                stops[index] = shares[index - 1]->walk(index < starts.size() ? starts[index] : nullptr);
+        });
+        if (stops[0] != Stop::AtShare)
+            return stops[0];
+        tokenizer_.moveTo(takeItemsOf(shares, stops, starts));
+        return walk(nullptr);
+    }
+
+    // Takes the items of each share that counts, in order; where this builder reads on.
+    const char* takeItemsOf(std::vector<std::unique_ptr<Builder>>& shares, const std::vector<Stop>& stops,
+                            const std::vector<const char*>& starts) {
+        const std::size_t depth = open_.size();
+        for (std::size_t index = 0; index < shares.size(); ++index) {
+            Builder& share = *shares[index];
+            Stop stop = stops[index + 1];
+            // Its nesting counts from this builder's depth, which it could not know.
+            if (stop == Stop::Failed || share.deepest_ + depth - 1 > maxDepth_)
+                return starts[index];
+            std::move(share.pendingItems_.begin(), share.pendingItems_.end(),
+                      std::back_inserter(pendingItems_));
+            if (stop == Stop::AtEndOfItems)
+                return share.tokenizer_.position();
+        }
+        // Only the last share reads to the end of the items, so this is not reached.
+        return shares.back()->tokenizer_.position();
     }
 
 private:
@@ -195,6 +336,7 @@ private:
             return false;
         bool isArray = element == Element::Array;
         if (isArray || element == Element::Dictionary) {
+            deepest_ = std::max(deepest_, open_.size() + 1);
             if (open_.size() + 1 > maxDepth_)
                 return false;
             if (empty)
@@ -309,9 +451,14 @@ private:
     }
 
     XmlTokenizer tokenizer_;
+    const char* end_;
     std::size_t maxDepth_;
     // Each container is frozen as it closes, while its elements are still in the cache.
     bool freezes_;
+    // A builder of the items of one share of an array, which stands at the bottom of open_.
+    bool readsItems_ = false;
+    // The most containers open at once, counting one being opened.
+    std::size_t deepest_ = 0;
     std::vector<OpenContainer> open_;
     std::vector<Value> pendingItems_;
     std::vector<Dictionary::Entry> pendingEntries_;

@@ -42,6 +42,11 @@ public:
 
     static bool isBlank(std::string_view text);
 
+    // Where the walk stands between two calls, and a return to such a place in the same
+    // buffer, for a reader that hands parts of the walk to others.
+    const char* position() const { return cursor_; }
+    void moveTo(const char* position) { cursor_ = position; }
+
 private:
     std::string_view rest() const { return {cursor_, static_cast<std::size_t>(end_ - cursor_)}; }
     bool skipComment();

@@ -375,6 +375,112 @@ TEST(PropertyListXmlReader, EveryTruncationReadsAsNothing) {
     EXPECT_TRUE(PropertyList::parse(document.substr(0, rootEnd + 8)));
 }
 
+// A long document is read by several threads, each from a place where an item of its long
+// array likely begins. Whatever stands at those places, the reading is the one a single walk
+// gives: the same tree, or nothing for a document that is not well formed.
+TEST(PropertyListXmlReader, ALongDocumentReadInSharesReadsAsOneWalkWould) {
+    auto rules = [](int count, const std::string& prefix) {
+        Array list;
+        for (int index = 0; index < count; ++index) {
+            Array items{
+                Dictionary{{"keyword", prefix + " 关键词 " + std::to_string(index)}, {"type", "title"}}};
+            list.append(Dictionary{{"sectionID", "com.example." + prefix + std::to_string(index)},
+                                   {"items", items},
+                                   {"count", index},
+                                   {"on", index % 3 == 0}});
+        }
+        return list;
+    };
+    const Dictionary document{{"Enabled", rules(9000, "a")}, {"Language", "zh-Hans"}};
+    const std::string text = xmlOf(document);
+    ASSERT_GT(text.size(), std::size_t{2} << 20);
+    const std::size_t middle = text.find("<dict>", text.size() / 2);
+    const std::size_t itemEnd = text.find("</dict>", text.size() / 3);
+    const std::string itemLines = "\n\t\t<dict>\n\t\t\t<key>x</key>\n\t\t\t<true/>\n\t\t</dict>\n";
+    auto insertedAt = [&](std::size_t at, const std::string& what) {
+        return text.substr(0, at) + what + text.substr(at);
+    };
+    auto replacedAt = [&](std::size_t at, std::size_t length, const std::string& with) {
+        return text.substr(0, at) + with + text.substr(at + length);
+    };
+    // Item starts inside a comment and inside CDATA, across every place a share may begin.
+    std::string markup(40 * 1024, ' ');
+    for (std::size_t at = 0; at + itemLines.size() < markup.size(); at += 512)
+        markup.replace(at, itemLines.size(), itemLines);
+    const std::string inComment = insertedAt(middle, "<!--" + markup + "-->");
+    std::string inCData = text;
+    for (std::size_t share = 1; share < 12; ++share) {
+        std::size_t at = inCData.find("<string>", inCData.size() * share / 12);
+        inCData.insert(at + 8, "<![CDATA[" + itemLines + "]]>");
+    }
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<Dictionary> expected;
+    };
+    const Case cases[] = {
+        {"a plain long document", text, document},
+        {"a comment full of item starts", inComment, document},
+        {"two long arrays one after the other",
+         xmlOf(Dictionary{{"Disabled", rules(4000, "d")}, {"Enabled", rules(5000, "e")}}),
+         Dictionary{{"Disabled", rules(4000, "d")}, {"Enabled", rules(5000, "e")}}},
+        {"a mismatched end tag in the middle", replacedAt(itemEnd, 7, "</dicx>"), std::nullopt},
+        {"a key without its value in the middle", insertedAt(middle + 6, "<key>alone</key>"), std::nullopt},
+        {"an unterminated comment in the middle", insertedAt(middle, "<!-- never ends"), std::nullopt},
+        {"a stray end tag in the middle", insertedAt(middle, "</array></array>"), std::nullopt},
+        {"cut short in the middle", text.substr(0, text.size() / 2), std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (bool frozen : {false, true}) {
+            std::optional<Value> read =
+                frozen ? PropertyList::parseFrozen(test.text) : PropertyList::parse(test.text);
+            ASSERT_EQ(read.has_value(), test.expected.has_value()) << (frozen ? "frozen" : "plain");
+            if (test.expected) {
+                EXPECT_TRUE(identical(*read, *test.expected)) << (frozen ? "frozen" : "plain");
+            }
+        }
+    }
+    std::optional<Value> fromCData = PropertyList::parse(inCData);
+    ASSERT_TRUE(fromCData);
+    const Array& read = *fromCData->dictionaryIfAny()->find("Enabled")->arrayIfAny();
+    ASSERT_EQ(read.size(), 9000u);
+    std::size_t carried = 0;
+    auto carries = [&](const Dictionary& dictionary) {
+        std::size_t count = 0;
+        for (const auto& [key, value] : dictionary.contents())
+            count += value.asString() && value.asString()->starts_with(itemLines);
+        return count;
+    };
+    for (const Value& rule : read.contents()) {
+        carried += carries(*rule.dictionaryIfAny());
+        carried += carries(*rule.dictionaryIfAny()->find("items")->arrayIfAny()->at(0).dictionaryIfAny());
+    }
+    EXPECT_EQ(carried, 11u) << "each CDATA section is text of its string";
+}
+
+// Nesting deep inside a share counts from the depth where the share stands.
+TEST(PropertyListCaps, NestingDepthIsCappedInsideALongDocumentToo) {
+    Array list;
+    for (int index = 0; index < 40000; ++index)
+        list.append("item " + std::to_string(index));
+    const std::string text = xmlOf(Dictionary{{"Enabled", list}});
+    for (std::size_t depth : {PropertyList::maxDepth - 2, PropertyList::maxDepth - 1}) {
+        SCOPED_TRACE(depth);
+        std::string nested;
+        for (std::size_t level = 0; level < depth; ++level)
+            nested += "<array>";
+        nested += "<true/>";
+        for (std::size_t level = 0; level < depth; ++level)
+            nested += "</array>";
+        std::size_t at = text.find("<string>", text.size() * 2 / 3);
+        std::optional<Value> read = PropertyList::parse(text.substr(0, at) + nested + text.substr(at));
+        // The root dictionary and the list stand above it.
+        EXPECT_EQ(read.has_value(), depth + 2 <= PropertyList::maxDepth);
+    }
+}
+
 TEST(PropertyListCaps, HostileNestingReadsAsNothingWithoutExhaustingTheStack) {
     constexpr std::size_t depth = 1'000'000;
     std::string arrays;
