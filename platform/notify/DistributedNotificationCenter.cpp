@@ -30,9 +30,12 @@ void DistributedNotificationCenter::postNotification(const std::string& name,
                                                      const std::optional<std::string>& object,
                                                      const std::optional<foundation::Dictionary>& userInfo,
                                                      bool deliverImmediately) {
+    // Sent before it is recorded: with the journal relay on, recording sends a signal of
+    // its own, and the post should not wait behind it. The relay's signal still leaves
+    // long before any peer can answer the post.
+    NotificationTransport::broadcast(Envelope::distributed(name, object, userInfo, deliverImmediately));
     foundation::Recorder::shared().record(foundation::Recorder::kindDistributedNotification, name,
                                           recordedDetails(object, userInfo, deliverImmediately));
-    NotificationTransport::broadcast(Envelope::distributed(name, object, userInfo, deliverImmediately));
 }
 
 void DistributedNotificationCenter::addObserver(const void* observer, NotificationCallback callback,
