@@ -1,5 +1,6 @@
 #include "prefs/applist/SearchableAppListController.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -10,6 +11,8 @@
 #include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UITableView.h"
 #include "prefs/framework/Localization.h"
+
+#include <utility>
 
 namespace {
 
@@ -44,8 +47,11 @@ SearchableAppListController::~SearchableAppListController() {
 }
 
 void SearchableAppListController::setFullAppList(foundation::Dictionary appList) {
-    fullAppList_ = std::move(appList);
-    fullAppNames_ = AppNameIndex(fullAppList_);
+    foundation::Dictionary previousList = std::exchange(fullAppList_, std::move(appList));
+    AppNameIndex previousNames = std::exchange(fullAppNames_, AppNameIndex(fullAppList_));
+    // Freeing a long list takes a while, so the old one waits for a later turn, after
+    // the display has shown the new one.
+    foundation::RunLoop::main().post([previousList, previousNames] {});
 }
 
 void SearchableAppListController::updateAppList(const foundation::Dictionary& appList) {
