@@ -3,7 +3,6 @@
 #include "platform/foundation/Utf8.h"
 
 #include <bit>
-#include <cstring>
 #include <string>
 
 namespace foundation {
@@ -36,9 +35,9 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
     auto unitAt = [bytes](std::size_t index) -> char32_t {
         return static_cast<unsigned char>(bytes[index]) << 8 | static_cast<unsigned char>(bytes[index + 1]);
     };
-    std::string text;
     // A unit takes at most three bytes of UTF-8, a pair of units four.
-    text.reserve(bytes.size() / 2 * 3);
+    std::string text(bytes.size() / 2 * 3, '\0');
+    std::size_t length = 0;
     for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
         char32_t unit = unitAt(index);
         if (unit >= 0xD800 && unit <= 0xDBFF && index + 3 < bytes.size()) {
@@ -48,25 +47,10 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
                 index += 2;
             }
         }
-        Utf8::append(text, unit);
+        length += Utf8::write(unit, text.data() + length);
     }
+    text.resize(length);
     return text;
-}
-
-bool isAscii(std::string_view text) {
-    std::size_t index = 0;
-    // Eight bytes at a time: none may have its high bit set.
-    for (; index + 8 <= text.size(); index += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + index, sizeof word);
-        if ((word & 0x8080808080808080u) != 0)
-            return false;
-    }
-    for (; index < text.size(); ++index) {
-        if (static_cast<unsigned char>(text[index]) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 // A big-endian unsigned number of width bytes (1 to 8) at bytes, which the caller has
@@ -242,7 +226,7 @@ std::optional<std::string_view> BinaryPropertyListReader::asciiText(std::uint64_
     if ((marker >> 4) != 0x5 || !lengthAt(marker, start, length) || !fits(start, length, 1))
         return std::nullopt;
     std::string_view contents = bytes_.substr(start, length);
-    return isAscii(contents) ? std::optional(contents) : std::nullopt;
+    return Utf8::isAscii(contents) ? std::optional(contents) : std::nullopt;
 }
 
 std::optional<std::string> BinaryPropertyListReader::text(std::uint64_t offset) const {

@@ -65,36 +65,35 @@ void appendMarker(std::string& output, std::uint8_t kind, std::uint64_t count) {
     appendInteger(output, static_cast<std::int64_t>(count));
 }
 
-void appendString(std::string& output, std::string_view text) {
-    bool isAscii = true;
-    for (char character : text)
-        isAscii = isAscii && static_cast<unsigned char>(character) < 0x80;
-    if (isAscii) {
+// Text outside ASCII goes as big-endian UTF-16: decoded once into units (a buffer
+// reused from string to string), then written after their count.
+void appendString(std::string& output, std::string_view text, std::u16string& units) {
+    if (Utf8::isAscii(text)) {
         appendMarker(output, 0x5, text.size());
         output.append(text);
         return;
     }
-    // Counted first, so that the units are written straight into the output.
+    // No more units than bytes: a code point past U+FFFF takes four bytes, two units.
+    if (units.size() < text.size())
+        units.resize(text.size());
     std::size_t unitCount = 0;
-    for (std::size_t index = 0; index < text.size();)
-        unitCount += Utf8::next(text, index) >= 0x10000 ? 2 : 1;
-    appendMarker(output, 0x6, unitCount);
-    std::size_t start = output.size();
-    output.resize(start + 2 * unitCount);
-    char* cursor = output.data() + start;
-    auto writeUnit = [&cursor](char32_t unit) {
-        writeBigEndian(cursor, unit, 2);
-        cursor += 2;
-    };
     for (std::size_t index = 0; index < text.size();) {
         char32_t codePoint = Utf8::next(text, index);
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
-            writeUnit(0xD800 + (codePoint >> 10));
-            writeUnit(0xDC00 + (codePoint & 0x3FF));
+            units[unitCount++] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+            units[unitCount++] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
         } else {
-            writeUnit(codePoint);
+            units[unitCount++] = static_cast<char16_t>(codePoint);
         }
+    }
+    appendMarker(output, 0x6, unitCount);
+    std::size_t start = output.size();
+    output.resize(start + 2 * unitCount);
+    char* cursor = output.data() + start;
+    for (std::size_t unit = 0; unit < unitCount; ++unit) {
+        writeBigEndian(cursor, units[unit], 2);
+        cursor += 2;
     }
 }
 
@@ -196,15 +195,15 @@ std::uint64_t BinaryPropertyListWriter::flatten(const Value& value) {
 }
 
 void BinaryPropertyListWriter::encodeObject(std::string& output, const Object& object,
-                                            std::size_t referenceSize) const {
+                                            std::size_t referenceSize, std::u16string& units) const {
     if (const auto* key = std::get_if<std::string_view>(&object.source)) {
-        appendString(output, *key);
+        appendString(output, *key, units);
         return;
     }
     const Value& value = *std::get<const Value*>(object.source);
     switch (value.type()) {
     case Value::Type::String:
-        appendString(output, *value.asString());
+        appendString(output, *value.asString(), units);
         return;
     case Value::Type::Integer:
         appendInteger(output, *value.asInteger());
@@ -245,9 +244,10 @@ std::string BinaryPropertyListWriter::encode() const {
     output.reserve(payloadBytes_ + objects_.size() * 34 + 64);
     std::vector<std::uint64_t> offsets;
     offsets.reserve(objects_.size());
+    std::u16string units;
     for (const Object& object : objects_) {
         offsets.push_back(output.size());
-        encodeObject(output, object, referenceSize);
+        encodeObject(output, object, referenceSize, units);
     }
     std::uint64_t offsetTableStart = output.size();
     std::size_t offsetSize = bytesFor(offsets.back());

@@ -34,7 +34,9 @@ private:
     // Enough slots for count more strings; grown by doublings.
     void makeRoomForStrings(std::size_t count);
     std::string encode() const;
-    void encodeObject(std::string& output, const Object& object, std::size_t referenceSize) const;
+    // units: room for a string's UTF-16, reused from object to object.
+    void encodeObject(std::string& output, const Object& object, std::size_t referenceSize,
+                      std::u16string& units) const;
 
     std::vector<Object> objects_;
     std::vector<std::uint64_t> references_;

@@ -89,6 +89,69 @@ TEST(PropertyListBinaryWriter, StoresEachDistinctStringOnceAsKeyOrValue) {
     EXPECT_TRUE(identical(*read, original));
 }
 
+TEST(PropertyListBinaryWriter, WritesTextOutsideAsciiAsBigEndianUtf16) {
+    struct Case {
+        std::string text;
+        // The string object: its marker, then its units.
+        std::string object;
+        // What reads back: malformed UTF-8 was written as U+FFFD, one unit per bad byte.
+        std::string readBack;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9", std::string("\x61\x00\xE9", 3), "\xC3\xA9"},
+        {"\xE5\xBE\xAE\xE4\xBF\xA1 7", std::string("\x64\x5F\xAE\x4F\xE1\x00\x20\x00\x37", 9),
+         "\xE5\xBE\xAE\xE4\xBF\xA1 7"},
+        {"\xF0\x9F\x98\x80", std::string("\x62\xD8\x3D\xDE\x00", 5), "\xF0\x9F\x98\x80"},
+        {"a\xFF\xE4\xB8", std::string("\x64\x00\x61\xFF\xFD\xFF\xFD\xFF\xFD", 9),
+         "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Fifteen units and more: the count follows the marker as an integer.
+        {"\xC3\xA9" + std::string(14, 'x'),
+         std::string("\x6F\x10\x0F\x00\xE9", 5) +
+             [] {
+                 std::string units;
+                 for (int index = 0; index < 14; ++index)
+                     units += std::string("\x00x", 2);
+                 return units;
+             }(),
+         "\xC3\xA9" + std::string(14, 'x')},
+    };
+    for (const Case& testCase : cases) {
+        std::string bytes = PropertyList::serializeBinary(Array{testCase.text});
+        // "bplist00", the array (its marker and one reference), then the string.
+        EXPECT_EQ(bytes.substr(10, testCase.object.size()), testCase.object) << testCase.text;
+        std::optional<Value> read = PropertyList::parseBinary(bytes);
+        ASSERT_TRUE(read) << testCase.text;
+        EXPECT_TRUE(identical(*read, Array{testCase.readBack})) << testCase.text;
+    }
+}
+
+TEST(PropertyListBinaryReader, ReadsUtf16PairsAndLoneSurrogates) {
+    struct Case {
+        std::string units;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::string("\xD8\x3D\xDE\x00\x00\x21", 6), "\xF0\x9F\x98\x80!"},
+        // A high surrogate without its low one, at the end and before another unit.
+        {std::string("\x00\x61\xD8\x3D", 4), "a\xEF\xBF\xBD"},
+        {std::string("\xD8\x3D\x00\x62", 4), "\xEF\xBF\xBD"
+                                             "b"},
+        {std::string("\xDE\x00\x4E\x2D", 4), "\xEF\xBF\xBD\xE4\xB8\xAD"},
+        {std::string("\x07\xFF\xFF\xFF", 4), "\xDF\xBF\xEF\xBF\xBF"},
+    };
+    for (const Case& testCase : cases) {
+        // An array holding one UTF-16 string.
+        std::string objects = std::string("bplist00\xA1\x01", 10) +
+                              static_cast<char>(0x60 | testCase.units.size() / 2) + testCase.units;
+        std::string bytes = objects + std::string{8, 10} + std::string(6, '\0') + "\x01\x01" +
+                            std::string(7, '\0') + "\x02" + std::string(8, '\0') + std::string(7, '\0') +
+                            static_cast<char>(objects.size());
+        std::optional<Value> read = PropertyList::parseBinary(bytes);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(identical(*read, Array{testCase.text}));
+    }
+}
+
 TEST(PropertyListBinaryReader, SingleByteStringsReadAsLatin1AsKeysAndValues) {
     // {"caf\xE9": "na\xEFve", "plain": "text"} with single-byte (0x5) strings throughout.
     std::string objects = std::string("bplist00\xD2\x01\x02\x03\x04", 13) +
