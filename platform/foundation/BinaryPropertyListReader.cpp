@@ -35,8 +35,15 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
     auto unitAt = [bytes](std::size_t index) -> char32_t {
         return static_cast<unsigned char>(bytes[index]) << 8 | static_cast<unsigned char>(bytes[index + 1]);
     };
-    // A unit takes at most three bytes of UTF-8, a pair of units four.
-    std::string text(bytes.size() / 2 * 3, '\0');
+    // A unit takes at most three bytes of UTF-8, a pair of units four. Short text (most
+    // names) is decoded on the stack, so a result that fits inside a string allocates nothing.
+    std::size_t most = bytes.size() / 2 * 3;
+    char shortText[48];
+    std::string longText;
+    bool isLong = most > sizeof shortText;
+    if (isLong)
+        longText.resize(most);
+    char* text = isLong ? longText.data() : shortText;
     std::size_t length = 0;
     for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
         char32_t unit = unitAt(index);
@@ -47,10 +54,12 @@ std::string utf8FromUtf16BigEndian(std::string_view bytes) {
                 index += 2;
             }
         }
-        length += Utf8::write(unit, text.data() + length);
+        length += Utf8::write(unit, text + length);
     }
-    text.resize(length);
-    return text;
+    if (!isLong)
+        return std::string(shortText, length);
+    longText.resize(length);
+    return longText;
 }
 
 // A big-endian unsigned number of width bytes (1 to 8) at bytes, which the caller has

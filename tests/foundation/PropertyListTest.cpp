@@ -114,6 +114,25 @@ TEST(PropertyListBinaryWriter, WritesTextOutsideAsciiAsBigEndianUtf16) {
                  return units;
              }(),
          "\xC3\xA9" + std::string(14, 'x')},
+        {[] {
+             std::string text;
+             for (int index = 0; index < 20; ++index)
+                 text += "\xE4\xB8\xAD";
+             return text;
+         }(),
+         std::string("\x6F\x10\x14", 3) +
+             [] {
+                 std::string units;
+                 for (int index = 0; index < 20; ++index)
+                     units += "\x4E\x2D";
+                 return units;
+             }(),
+         [] {
+             std::string text;
+             for (int index = 0; index < 20; ++index)
+                 text += "\xE4\xB8\xAD";
+             return text;
+         }()},
     };
     for (const Case& testCase : cases) {
         std::string bytes = PropertyList::serializeBinary(Array{testCase.text});
