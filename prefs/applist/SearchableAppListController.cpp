@@ -12,12 +12,34 @@
 #include "platform/uikit/UITableView.h"
 #include "prefs/framework/Localization.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
 
 // Format 0 of the platform's icon lookup: the home-screen icon.
 constexpr int homeScreenIconFormat = 0;
+
+struct LeavingList {
+    foundation::Dictionary list;
+    AppNameIndex names;
+};
+
+// Main thread only.
+std::optional<LeavingList>& leavingList() {
+    static auto* leaving = new std::optional<LeavingList>;
+    return *leaving;
+}
+
+// Freeing a long list takes a while, so the one replaced waits for a later turn, after the
+// display has shown the new one. One at a time: lists replaced in a burst, before the loop
+// turns, do not pile up.
+void letGoLater(foundation::Dictionary list, AppNameIndex names) {
+    bool pending = leavingList().has_value();
+    leavingList() = LeavingList{std::move(list), std::move(names)};
+    if (!pending)
+        foundation::RunLoop::main().post([] { leavingList().reset(); });
+}
 
 } // namespace
 
@@ -48,10 +70,7 @@ SearchableAppListController::~SearchableAppListController() {
 
 void SearchableAppListController::setFullAppList(foundation::Dictionary appList) {
     foundation::Dictionary previousList = std::exchange(fullAppList_, std::move(appList));
-    AppNameIndex previousNames = std::exchange(fullAppNames_, AppNameIndex(fullAppList_));
-    // Freeing a long list takes a while, so the old one waits for a later turn, after
-    // the display has shown the new one.
-    foundation::RunLoop::main().post([previousList, previousNames] {});
+    letGoLater(std::move(previousList), std::exchange(fullAppNames_, AppNameIndex(fullAppList_)));
 }
 
 void SearchableAppListController::updateAppList(const foundation::Dictionary& appList) {
