@@ -348,4 +348,27 @@ TEST(ImportMergeIndex, GivesWhatTheLiteralWalksGiveOnRandomDocuments) {
     }
 }
 
+// A file read shares one frozen tree among its readers: merging from and into copies of
+// it gives what merging own trees gives, and the shared tree stays as it was.
+TEST(ImportMergeIndex, MergesSharedTreesAsOwnOnes) {
+    for (unsigned seed = 1; seed <= 500; ++seed) {
+        RandomDocuments random(seed);
+        Dictionary main = random.mainFile();
+        Dictionary imported = random.imported();
+        std::vector<std::string> selection = random.selection();
+        Dictionary sharedMain = main.frozenCopy();
+        Dictionary sharedImported = imported.frozenCopy();
+        for (bool append : {false, true}) {
+            Dictionary ours = sharedMain.deepCopy();
+            Dictionary reference = main.deepCopy();
+            ImportMerge::merge(ours, ImportMerge::collectRules(sharedImported, selection),
+                               append ? ImportMerge::Type::Append : ImportMerge::Type::Overwrite);
+            ReferenceMerge::merge(reference, imported, selection, append);
+            ASSERT_EQ(ours, reference) << "seed " << seed << (append ? ", Append" : ", Overwrite");
+        }
+        ASSERT_EQ(sharedMain, main) << "seed " << seed << ": the shared main tree changed";
+        ASSERT_EQ(sharedImported, imported) << "seed " << seed << ": the shared imported tree changed";
+    }
+}
+
 } // namespace
