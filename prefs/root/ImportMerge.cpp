@@ -33,15 +33,22 @@ const std::string* sectionIDOf(const foundation::Value& value) {
     return sectionID ? sectionID->asString() : nullptr;
 }
 
-// Calls visit for every imported rule that is a dictionary with a string "sectionID",
-// "Enabled" before "Disabled". The imported tree is only read, so what visit is given
-// lasts as long as the tree.
-template <typename Visit> void forEachImportedRule(const Dictionary& imported, Visit visit) {
+// The imported lists, "Enabled" before "Disabled"; a list that is no array is left out.
+std::vector<const Array::Storage*> importedLists(const Dictionary& imported) {
+    std::vector<const Array::Storage*> lists;
     for (const char* key : {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey}) {
         const foundation::Value* list = entryOf(imported, key);
-        if (!list || !list->arrayIfAny())
-            continue;
-        for (const foundation::Value& value : list->arrayIfAny()->contents()) {
+        if (list && list->arrayIfAny())
+            lists.push_back(&list->arrayIfAny()->contents());
+    }
+    return lists;
+}
+
+// Calls visit for every imported rule that is a dictionary with a string "sectionID", in
+// list order. The imported tree is only read.
+template <typename Visit> void forEachImportedRule(const Dictionary& imported, Visit visit) {
+    for (const Array::Storage* list : importedLists(imported)) {
+        for (const foundation::Value& value : *list) {
             if (const std::string* sectionID = sectionIDOf(value))
                 visit(*value.dictionaryIfAny(), *sectionID);
         }
@@ -49,10 +56,13 @@ template <typename Visit> void forEachImportedRule(const Dictionary& imported, V
 }
 
 // Numbers the distinct sectionIDs it is given, 0, 1, 2, ... in the order first seen, in
-// one flat table. It keeps views of the callers' strings, which must outlive its use.
+// one flat table. The keys' bytes are kept side by side in one buffer of its own, so
+// comparing them stays within it and no caller's string needs to stay put.
 class SectionNumbers {
 public:
     explicit SectionNumbers(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) { keys_.reserve(most); }
+
+    std::size_t size() const { return keys_.size(); }
 
     // The number of key, and whether it was given just now.
     std::pair<std::uint32_t, bool> numberOf(std::string_view key) {
@@ -61,7 +71,8 @@ public:
         if (slot.number != none)
             return {slot.number, false};
         slot = {hashTopOf(hash), static_cast<std::uint32_t>(keys_.size())};
-        keys_.push_back(key);
+        keys_.push_back({bytes_.size(), key.size()});
+        bytes_.append(key);
         return {slot.number, true};
     }
 
@@ -75,25 +86,36 @@ private:
         std::uint32_t hashTop = 0;
         std::uint32_t number = none;
     };
+    struct Key {
+        std::size_t offset;
+        std::size_t length;
+    };
 
-    // Compared before the key itself, which lies elsewhere.
+    // Compared before the key itself.
     static std::uint32_t hashTopOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+    bool holds(const Slot& slot, std::string_view key, std::size_t hash) const {
+        if (slot.hashTop != hashTopOf(hash))
+            return false;
+        const Key& stored = keys_[slot.number];
+        return std::string_view(bytes_).substr(stored.offset, stored.length) == key;
+    }
 
     // The slot of key, or the free one where it goes; the table is never half full.
     std::size_t slotOf(std::string_view key, std::size_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-            const Slot& slot = slots_[index];
-            if (slot.number == none || (slot.hashTop == hashTopOf(hash) && keys_[slot.number] == key))
+            if (slots_[index].number == none || holds(slots_[index], key, hash))
                 return index;
         }
     }
 
     std::vector<Slot> slots_;
-    std::vector<std::string_view> keys_;
+    std::vector<Key> keys_;
+    std::string bytes_;
 };
 
-// Members 0, 1, 2, ... kept in groups, each group in the order its members came.
+// Members below a bound kept in groups, each group in the order its members came.
 class Groups {
 public:
     explicit Groups(std::size_t members) : next_(members, none) {}
@@ -107,10 +129,8 @@ public:
         last_[group] = member;
     }
 
-    bool empty(std::uint32_t group) const { return group >= first_.size() || first_[group] == none; }
-
     template <typename Visit> void forEach(std::uint32_t group, Visit visit) const {
-        for (std::uint32_t member = empty(group) ? none : first_[group]; member != none;
+        for (std::uint32_t member = group < first_.size() ? first_[group] : none; member != none;
              member = next_[member])
             visit(member);
     }
@@ -131,30 +151,28 @@ Array mergeTarget(Dictionary& document, const char* key) {
     return created;
 }
 
-// Where a rule of the main file stands, and whose it is.
-struct Place {
-    Array* list;
-    std::size_t index;
-    std::uint32_t application;
+// The collected rules of one application. Each acts on every rule of the application in
+// the main file, so acting once with what they add up to gives what acting rule by rule
+// would: the last rule for Overwrite, every rule's items in order for Append.
+struct CollectedApplication {
+    std::uint32_t first;
+    std::uint32_t last;
+    bool inMainFile = false;
 };
 
-// What the collected rules of one application do to each of its rules in the main file.
-// Every collected rule acts on all of them, so acting once at the end with what they add
-// up to gives what acting rule by rule would: the last rule for Overwrite, every rule's
-// items in order for Append (the rules in `Groups`).
-struct ApplicationMerge {
-    bool placed = false;
-    std::uint32_t replacement = none;
-};
-
-void addItems(const Place& place, const std::vector<Dictionary>& collected, const Groups& added) {
-    std::optional<Dictionary> rule = (*place.list)[place.index].asDictionary();
-    Array target = FilterRuleStore::ensureItems(*rule);
-    added.forEach(place.application, [&](std::uint32_t member) {
-        // Only rules whose "items" are a list were added.
+// Adds the items of the collected rules of an application with items (`withItems`), but
+// for `except`, after those of rule; rule gets a list of items only when there are some.
+void addItems(Dictionary& rule, const std::vector<Dictionary>& collected, const Groups& withItems,
+              std::uint32_t application, std::uint32_t except) {
+    std::optional<Array> target;
+    withItems.forEach(application, [&](std::uint32_t member) {
+        if (member == except)
+            return;
+        if (!target)
+            target = FilterRuleStore::ensureItems(rule);
         Array items = *FilterRuleStore::items(collected[member]);
         for (const foundation::Value& item : items)
-            target.append(item);
+            target->append(item);
     });
 }
 
@@ -169,22 +187,35 @@ std::vector<std::string> ImportMerge::sectionIDs(const Dictionary& imported) {
 
 std::vector<Dictionary> ImportMerge::collectRules(const Dictionary& imported,
                                                   const std::vector<std::string>& selection) {
-    std::vector<const Dictionary*> rules;
-    std::vector<std::string_view> sectionIDs;
-    forEachImportedRule(imported, [&](const Dictionary& rule, const std::string& sectionID) {
-        rules.push_back(&rule);
-        sectionIDs.push_back(sectionID);
-    });
-    SectionNumbers applications(rules.size());
-    Groups rulesOfApplication(rules.size());
-    for (std::uint32_t index = 0; index < rules.size(); ++index)
-        rulesOfApplication.add(applications.numberOf(sectionIDs[index]).first, index);
-    std::vector<Dictionary> collected;
-    collected.reserve(rules.size());
+    SectionNumbers chosen(selection.size());
+    std::vector<std::uint32_t> timesChosen;
     for (const std::string& identifier : selection) {
-        if (std::optional<std::uint32_t> application = applications.find(identifier))
-            rulesOfApplication.forEach(
-                *application, [&](std::uint32_t index) { collected.push_back(rules[index]->deepCopy()); });
+        auto [number, isNew] = chosen.numberOf(identifier);
+        if (isNew)
+            timesChosen.push_back(0);
+        ++timesChosen[number];
+    }
+    // One pass over the imported rules, each copied while it is at hand.
+    std::size_t importedRules = 0;
+    for (const Array::Storage* list : importedLists(imported))
+        importedRules += list->size();
+    std::vector<Dictionary> copies;
+    Groups copiesOf(importedRules);
+    forEachImportedRule(imported, [&](const Dictionary& rule, const std::string& sectionID) {
+        if (std::optional<std::uint32_t> number = chosen.find(sectionID)) {
+            copiesOf.add(*number, static_cast<std::uint32_t>(copies.size()));
+            copies.push_back(rule.deepCopy());
+        }
+    });
+    // In selection order; an identifier chosen again takes copies of its own each time.
+    std::vector<Dictionary> collected;
+    collected.reserve(copies.size());
+    for (const std::string& identifier : selection) {
+        std::uint32_t number = *chosen.find(identifier);
+        bool lastTime = --timesChosen[number] == 0;
+        copiesOf.forEach(number, [&](std::uint32_t copy) {
+            collected.push_back(lastTime ? std::move(copies[copy]) : copies[copy].deepCopy());
+        });
     }
     return collected;
 }
@@ -192,53 +223,48 @@ std::vector<Dictionary> ImportMerge::collectRules(const Dictionary& imported,
 void ImportMerge::merge(Dictionary& document, const std::vector<Dictionary>& collected, Type type) {
     Array enabled = mergeTarget(document, FilterRuleStore::enabledKey);
     Array disabled = mergeTarget(document, FilterRuleStore::disabledKey);
-    const std::size_t stored = enabled.size() + disabled.size();
-    SectionNumbers numbers(stored + collected.size());
-    std::vector<ApplicationMerge> applications;
-    auto applicationOf = [&](const std::string& sectionID) {
-        auto [number, isNew] = numbers.numberOf(sectionID);
+    SectionNumbers numbers(collected.size());
+    std::vector<CollectedApplication> applications;
+    Groups withItems(collected.size());
+    for (std::uint32_t member = 0; member < collected.size(); ++member) {
+        // Collected rules always carry a string "sectionID".
+        auto [number, isNew] = numbers.numberOf(*sectionIDOf(collected[member]));
         if (isNew)
-            applications.emplace_back();
-        return number;
-    };
-    // Every rule of the main file, "Enabled" before "Disabled", in list order, then the
-    // rules the merge adds.
-    std::vector<Place> places;
-    places.reserve(stored);
+            applications.push_back({member, member});
+        applications[number].last = member;
+        if (type == Type::Append && FilterRuleStore::items(collected[member]))
+            withItems.add(number, member);
+    }
+    // One pass over the main file's rules, each changed while it is at hand.
     for (Array* list : {&enabled, &disabled}) {
         for (std::size_t index = 0; index < list->size(); ++index) {
-            if (const std::string* sectionID = sectionIDOf((*list)[index])) {
-                std::uint32_t number = applicationOf(*sectionID);
-                applications[number].placed = true;
-                places.push_back({list, index, number});
+            const std::string* sectionID = sectionIDOf((*list)[index]);
+            std::optional<std::uint32_t> number = sectionID ? numbers.find(*sectionID) : std::nullopt;
+            if (!number)
+                continue;
+            CollectedApplication& application = applications[*number];
+            application.inMainFile = true;
+            if (type == Type::Overwrite) {
+                list->set(index, collected[application.last]);
+            } else {
+                Dictionary rule = *(*list)[index].asDictionary();
+                addItems(rule, collected, withItems, *number, none);
             }
         }
     }
-    Groups added(collected.size());
-    for (std::uint32_t member = 0; member < collected.size(); ++member) {
-        const Dictionary& rule = collected[member];
-        // Collected rules always carry a string "sectionID".
-        std::uint32_t number = applicationOf(*sectionIDOf(rule));
-        ApplicationMerge& application = applications[number];
-        if (!application.placed) {
-            // New to the main file: the rule itself goes to the end of "Enabled", where
-            // the application's later rules find it.
-            application.placed = true;
-            places.push_back({&enabled, enabled.size(), number});
+    // Applications new to the main file go to the end of "Enabled" in the order they were
+    // collected: their first rule, which their later rules then act on.
+    for (std::uint32_t number = 0; number < applications.size(); ++number) {
+        const CollectedApplication& application = applications[number];
+        if (application.inMainFile)
+            continue;
+        if (type == Type::Overwrite) {
+            enabled.append(collected[application.last]);
+        } else {
+            Dictionary rule = collected[application.first];
             enabled.append(rule);
-        } else if (type == Type::Overwrite) {
-            application.replacement = member;
-        } else if (FilterRuleStore::items(rule)) {
-            added.add(number, member);
+            addItems(rule, collected, withItems, number, application.first);
         }
-    }
-    // The applications are told apart by their rules, so acting in list order gives what
-    // acting application by application would.
-    for (const Place& place : places) {
-        if (std::uint32_t replacement = applications[place.application].replacement; replacement != none)
-            place.list->set(place.index, collected[replacement]);
-        else if (!added.empty(place.application))
-            addItems(place, collected, added);
     }
 }
 
