@@ -327,17 +327,22 @@ private:
     int keywords_ = 0;
 };
 
-TEST(ImportMergeIndex, GivesWhatTheLiteralWalksGiveOnRandomDocuments) {
-    for (unsigned seed = 1; seed <= 2000; ++seed) {
+// Merges random documents both ways, from and into the trees as given or, when shared, from
+// and into copies of frozen trees as a file read shares them, against the literal walks. The
+// trees merged from and copied stay as they were.
+void expectMergesAsTheLiteralWalks(unsigned seeds, bool shared) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         RandomDocuments random(seed);
         Dictionary main = random.mainFile();
         Dictionary imported = random.imported();
         std::vector<std::string> selection = random.selection();
         Dictionary importedBefore = imported.deepCopy();
+        Dictionary sharedMain = shared ? main.frozenCopy() : main;
+        Dictionary sharedImported = shared ? imported.frozenCopy() : imported;
         for (bool append : {false, true}) {
-            Dictionary ours = main.deepCopy();
+            Dictionary ours = sharedMain.deepCopy();
             Dictionary reference = main.deepCopy();
-            ImportMerge::merge(ours, ImportMerge::collectRules(imported, selection),
+            ImportMerge::merge(ours, ImportMerge::collectRules(sharedImported, selection),
                                append ? ImportMerge::Type::Append : ImportMerge::Type::Overwrite);
             ReferenceMerge::merge(reference, imported, selection, append);
             ASSERT_EQ(ours, reference) << "seed " << seed << (append ? ", Append" : ", Overwrite") << ": "
@@ -345,30 +350,19 @@ TEST(ImportMergeIndex, GivesWhatTheLiteralWalksGiveOnRandomDocuments) {
                                        << testing::PrintToString(summary(reference.array("Enabled")));
         }
         ASSERT_EQ(imported, importedBefore) << "seed " << seed << ": the imported dictionary changed";
+        ASSERT_EQ(sharedMain, main) << "seed " << seed << ": the shared main tree changed";
+        ASSERT_EQ(sharedImported, imported) << "seed " << seed << ": the shared imported tree changed";
     }
+}
+
+TEST(ImportMergeIndex, GivesWhatTheLiteralWalksGiveOnRandomDocuments) {
+    expectMergesAsTheLiteralWalks(2000, false);
 }
 
 // A file read shares one frozen tree among its readers: merging from and into copies of
 // it gives what merging own trees gives, and the shared tree stays as it was.
 TEST(ImportMergeIndex, MergesSharedTreesAsOwnOnes) {
-    for (unsigned seed = 1; seed <= 500; ++seed) {
-        RandomDocuments random(seed);
-        Dictionary main = random.mainFile();
-        Dictionary imported = random.imported();
-        std::vector<std::string> selection = random.selection();
-        Dictionary sharedMain = main.frozenCopy();
-        Dictionary sharedImported = imported.frozenCopy();
-        for (bool append : {false, true}) {
-            Dictionary ours = sharedMain.deepCopy();
-            Dictionary reference = main.deepCopy();
-            ImportMerge::merge(ours, ImportMerge::collectRules(sharedImported, selection),
-                               append ? ImportMerge::Type::Append : ImportMerge::Type::Overwrite);
-            ReferenceMerge::merge(reference, imported, selection, append);
-            ASSERT_EQ(ours, reference) << "seed " << seed << (append ? ", Append" : ", Overwrite");
-        }
-        ASSERT_EQ(sharedMain, main) << "seed " << seed << ": the shared main tree changed";
-        ASSERT_EQ(sharedImported, imported) << "seed " << seed << ": the shared imported tree changed";
-    }
+    expectMergesAsTheLiteralWalks(500, true);
 }
 
 } // namespace
