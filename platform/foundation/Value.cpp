@@ -174,6 +174,10 @@ const Value* Dictionary::find(std::string_view key) const {
     return findIn(node_->items(), key);
 }
 
+const Value* Dictionary::findInContents(std::string_view key) const {
+    return findIn(node_->contents(), key);
+}
+
 Value* Dictionary::find(std::string_view key) {
     return const_cast<Value*>(findIn(node_->items(), key));
 }

@@ -117,6 +117,8 @@ public:
     Storage::const_iterator end() const;
     // See Array::contents.
     const Storage& contents() const;
+    // find() for the same kind of walk: a copy not yet made is read where its entries lie.
+    const Value* findInContents(std::string_view key) const;
 
     Dictionary topLevelCopy() const;
     Dictionary deepCopy() const;

@@ -3,7 +3,6 @@
 #include "platform/foundation/PropertyListFile.h"
 #include "prefs/filter/FilterRuleStore.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -18,18 +17,10 @@ namespace {
 constexpr const char* sectionIDKey = "sectionID";
 constexpr std::uint32_t none = UINT32_MAX;
 
-// The value of key in a dictionary, read where its entries lie: a copy not yet made of
-// a shared tree stays unmade.
-const foundation::Value* entryOf(const Dictionary& dictionary, std::string_view key) {
-    const Dictionary::Storage& entries = dictionary.contents();
-    auto found = std::ranges::lower_bound(entries, key, {}, &Dictionary::Entry::first);
-    return found != entries.end() && found->first == key ? &found->second : nullptr;
-}
-
 // The "sectionID" of a value that is a rule, without copying it.
 const std::string* sectionIDOf(const foundation::Value& value) {
     const Dictionary* rule = value.dictionaryIfAny();
-    const foundation::Value* sectionID = rule ? entryOf(*rule, sectionIDKey) : nullptr;
+    const foundation::Value* sectionID = rule ? rule->findInContents(sectionIDKey) : nullptr;
     return sectionID ? sectionID->asString() : nullptr;
 }
 
@@ -37,7 +28,7 @@ const std::string* sectionIDOf(const foundation::Value& value) {
 std::vector<const Array::Storage*> importedLists(const Dictionary& imported) {
     std::vector<const Array::Storage*> lists;
     for (const char* key : {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey}) {
-        const foundation::Value* list = entryOf(imported, key);
+        const foundation::Value* list = imported.findInContents(key);
         if (list && list->arrayIfAny())
             lists.push_back(&list->arrayIfAny()->contents());
     }

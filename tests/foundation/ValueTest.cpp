@@ -66,6 +66,14 @@ TEST(Value, ADeepCopyOfAFrozenTreeIsItsOwnerAlone) {
     Dictionary partly = frozen.deepCopy();
     partly.set("enabled", false);
     EXPECT_TRUE(partly.frozenCopy().array("Enabled")->isSameObject(*frozen.array("Enabled")));
+
+    // A lookup for reading leaves a copy unmade; find() makes it.
+    Dictionary read = frozen.deepCopy();
+    EXPECT_EQ(read.findInContents("enabled")->asBoolean(), true);
+    EXPECT_EQ(read.findInContents("absent"), nullptr);
+    EXPECT_TRUE(read.frozenCopy().isSameObject(frozen));
+    EXPECT_NE(read.find("enabled"), nullptr);
+    EXPECT_FALSE(read.frozenCopy().isSameObject(frozen));
 }
 
 // Recorded user info keeps the bytes that were posted: copies share them, and a change
