@@ -106,10 +106,11 @@ Result<void> writeSerialized(const fs::path& path, Pieces text, const Dictionary
     PropertyListCache& cache = PropertyListCache::shared();
     std::int64_t startedAt = cache.now();
     FileDescriptor replaced = holdReplacedFile(path, sizeOf(text));
-    if (Result<void> written = FileSystem::writeAtomically(path, viewsOf(text)); !written)
+    const std::vector<std::string_view> pieces = viewsOf(text);
+    if (Result<void> written = FileSystem::writeAtomically(path, pieces); !written)
         return written;
     releaseInBackground(std::move(replaced));
-    std::size_t hash = PropertyListCache::hashOf(viewsOf(text));
+    std::size_t hash = PropertyListCache::hashOf(pieces);
     text = Pieces();
     std::optional<Dictionary> tree;
     if (kept == TreeKept::Copied) {
