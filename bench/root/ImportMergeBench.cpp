@@ -1,7 +1,9 @@
 // Merging imported rules into the main preference file, in memory: collecting the
 // selected rules and merging them by Overwrite and by Append. The imported document
 // holds N rules of N applications, half of them already in the main file (N rules of five
-// items each), and every application is selected, as the import screen starts.
+// items each), and every application is selected, as the import screen starts. Both
+// trees are held as in the app: the imported one frozen, as the import screen keeps it,
+// and the main document a copy of a frozen tree, as a read of the shared parse gives it.
 // Goal: 5,000 rules well under 100 ms, and 8,000 no slower per rule. Sixteen rules of
 // one application, which collect 256 copies, are measured too: well under a second.
 
@@ -70,21 +72,27 @@ void runMerge(benchmark::State& state, const foundation::Dictionary& main,
     state.SetComplexityN(state.range(0));
 }
 
+foundation::Dictionary frozen(foundation::Dictionary tree) {
+    tree.freeze();
+    return tree;
+}
+
 void overwrite(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    runMerge(state, mainDocument(count), importedDocument(count), ImportMerge::Type::Overwrite);
+    runMerge(state, frozen(mainDocument(count)), frozen(importedDocument(count)),
+             ImportMerge::Type::Overwrite);
 }
 
 void append(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    runMerge(state, mainDocument(count), importedDocument(count), ImportMerge::Type::Append);
+    runMerge(state, frozen(mainDocument(count)), frozen(importedDocument(count)), ImportMerge::Type::Append);
 }
 
 void appendManyRulesOfOneApp(benchmark::State& state) {
     foundation::Array rules;
     for (std::int64_t index = 0; index < state.range(0); ++index)
         rules.append(ruleOf("com.example.one", 1, "rule " + std::to_string(index)));
-    runMerge(state, mainDocument(0), {{"Enabled", rules}}, ImportMerge::Type::Append);
+    runMerge(state, frozen(mainDocument(0)), frozen({{"Enabled", rules}}), ImportMerge::Type::Append);
 }
 
 BENCHMARK(overwrite)

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view fileScheme = "file://";
 
-// A parse makes new, mutable containers: the copy the import screen may change.
+// A parse makes new containers, which nobody else holds.
 std::optional<foundation::Dictionary> dictionaryIn(std::string_view bytes) {
     std::optional<foundation::Value> root = foundation::PropertyList::parse(bytes);
     return root ? root->asDictionary() : std::nullopt;

@@ -159,6 +159,8 @@ void VLMRootListController::showImportScreen(std::optional<foundation::Dictionar
         presentViewController(noticealert::make(literalTitle, "This file holds no rules to import."), true);
         return;
     }
+    // Only read from now on, so the merge's copies of its rules are made as they are used.
+    imported->freeze();
     auto screen = VLMXImportAppListViewController::make();
     screen->setPlist(std::move(imported));
     pushController(screen);
