@@ -132,6 +132,13 @@ private:
     std::vector<std::uint32_t> next_;
 };
 
+// The "items" of a rule for reading, without copying the rule; null when they are no list.
+const Array::Storage* itemsOf(const Dictionary& rule) {
+    const foundation::Value* items = rule.findInContents(FilterRuleStore::itemsKey);
+    const Array* list = items ? items->arrayIfAny() : nullptr;
+    return list ? &list->contents() : nullptr;
+}
+
 // The document's list under key, made an empty array first when it is missing or is no
 // array.
 Array mergeTarget(Dictionary& document, const char* key) {
@@ -161,9 +168,10 @@ void addItems(Dictionary& rule, const std::vector<Dictionary>& collected, const 
             return;
         if (!target)
             target = FilterRuleStore::ensureItems(rule);
-        Array items = *FilterRuleStore::items(collected[member]);
-        for (const foundation::Value& item : items)
-            target->append(item);
+        // Read where they lie, so a collected rule that copies a shared one is not made
+        // whole just to hand over its items; each item goes over as a copy of its own.
+        for (const foundation::Value& item : *itemsOf(collected[member]))
+            target->append(item.deepCopy());
     });
 }
 
@@ -223,7 +231,7 @@ void ImportMerge::merge(Dictionary& document, const std::vector<Dictionary>& col
         if (isNew)
             applications.push_back({member, member});
         applications[number].last = member;
-        if (type == Type::Append && FilterRuleStore::items(collected[member]))
+        if (type == Type::Append && itemsOf(collected[member]))
             withItems.add(number, member);
     }
     // One pass over the main file's rules, each changed while it is at hand.

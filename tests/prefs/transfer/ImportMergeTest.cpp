@@ -327,9 +327,24 @@ private:
     int keywords_ = 0;
 };
 
+// Changes every condition item of the merged lists, as the rule editor would; an item still
+// shared with a tree merged from would change that tree too.
+void editEveryItem(const Dictionary& merged) {
+    for (const char* key : {"Enabled", "Disabled"}) {
+        for (const foundation::Value& rule : merged.array(key).value_or(Array())) {
+            std::optional<Array> items =
+                rule.isDictionary() ? rule.asDictionary()->array("items") : std::nullopt;
+            for (const foundation::Value& item : items.value_or(Array())) {
+                if (std::optional<Dictionary> condition = item.asDictionary())
+                    condition->set("keyword", "edited");
+            }
+        }
+    }
+}
+
 // Merges random documents both ways, from and into the trees as given or, when shared, from
 // and into copies of frozen trees as a file read shares them, against the literal walks. The
-// trees merged from and copied stay as they were.
+// trees merged from and copied stay as they were, even once the merged items are edited.
 void expectMergesAsTheLiteralWalks(unsigned seeds, bool shared) {
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         RandomDocuments random(seed);
@@ -348,6 +363,7 @@ void expectMergesAsTheLiteralWalks(unsigned seeds, bool shared) {
             ASSERT_EQ(ours, reference) << "seed " << seed << (append ? ", Append" : ", Overwrite") << ": "
                                        << testing::PrintToString(summary(ours.array("Enabled"))) << " / "
                                        << testing::PrintToString(summary(reference.array("Enabled")));
+            editEveryItem(ours);
         }
         ASSERT_EQ(imported, importedBefore) << "seed " << seed << ": the imported dictionary changed";
         ASSERT_EQ(sharedMain, main) << "seed " << seed << ": the shared main tree changed";
