@@ -12,6 +12,7 @@
 #include "tests/support/HttpClient.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,11 +51,17 @@ json inspectorEvents(const RunningDevice& device) {
     return answer && answer->status == 200 ? json::parse(answer->body, nullptr, false) : json::array();
 }
 
+// A process's events reach the display on a signal of their own, a moment after what they
+// record: waits for the event, up to ten seconds.
 bool inspectorShows(const RunningDevice& device, const std::string& kind, const std::string& name) {
-    for (const json& event : inspectorEvents(device)) {
-        if (event.value("kind", "") == kind && event.value("name", "") == name)
-            return true;
-    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        for (const json& event : inspectorEvents(device)) {
+            if (event.value("kind", "") == kind && event.value("name", "") == name)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
