@@ -24,13 +24,20 @@ const std::string* sectionIDOf(const foundation::Value& value) {
     return sectionID ? sectionID->asString() : nullptr;
 }
 
+// The elements of the array under key, for reading, without copying the dictionary; null
+// when there is none or it is no array.
+const Array::Storage* listIn(const Dictionary& dictionary, const char* key) {
+    const foundation::Value* value = dictionary.findInContents(key);
+    const Array* list = value ? value->arrayIfAny() : nullptr;
+    return list ? &list->contents() : nullptr;
+}
+
 // The imported lists, "Enabled" before "Disabled"; a list that is no array is left out.
 std::vector<const Array::Storage*> importedLists(const Dictionary& imported) {
     std::vector<const Array::Storage*> lists;
     for (const char* key : {FilterRuleStore::enabledKey, FilterRuleStore::disabledKey}) {
-        const foundation::Value* list = imported.findInContents(key);
-        if (list && list->arrayIfAny())
-            lists.push_back(&list->arrayIfAny()->contents());
+        if (const Array::Storage* list = listIn(imported, key))
+            lists.push_back(list);
     }
     return lists;
 }
@@ -132,13 +139,6 @@ private:
     std::vector<std::uint32_t> next_;
 };
 
-// The "items" of a rule for reading, without copying the rule; null when they are no list.
-const Array::Storage* itemsOf(const Dictionary& rule) {
-    const foundation::Value* items = rule.findInContents(FilterRuleStore::itemsKey);
-    const Array* list = items ? items->arrayIfAny() : nullptr;
-    return list ? &list->contents() : nullptr;
-}
-
 // The document's list under key, made an empty array first when it is missing or is no
 // array.
 Array mergeTarget(Dictionary& document, const char* key) {
@@ -170,7 +170,7 @@ void addItems(Dictionary& rule, const std::vector<Dictionary>& collected, const 
             target = FilterRuleStore::ensureItems(rule);
         // Read where they lie, so a collected rule that copies a shared one is not made
         // whole just to hand over its items; each item goes over as a copy of its own.
-        for (const foundation::Value& item : *itemsOf(collected[member]))
+        for (const foundation::Value& item : *listIn(collected[member], FilterRuleStore::itemsKey))
             target->append(item.deepCopy());
     });
 }
@@ -231,7 +231,7 @@ void ImportMerge::merge(Dictionary& document, const std::vector<Dictionary>& col
         if (isNew)
             applications.push_back({member, member});
         applications[number].last = member;
-        if (type == Type::Append && itemsOf(collected[member]))
+        if (type == Type::Append && listIn(collected[member], FilterRuleStore::itemsKey))
             withItems.add(number, member);
     }
     // One pass over the main file's rules, each changed while it is at hand.
